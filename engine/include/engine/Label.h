@@ -1,0 +1,86 @@
+// Label: system-font text (SDL2_ttf). Fonts are named by asset file ("EditUndoBRK.ttf") or by
+// system name ("Arial", "OCRAStd", ...), mapped to fonts bundled under assets/fonts.
+//
+// The text is measured and rendered once per change of text or style (never every frame), at
+// about the size it appears on screen, so it stays sharp when scaled up. The content size is
+// in the units the game gave (the box, or the measured text for a 0 x 0 box) and is up to
+// date as soon as a setter returns.
+#pragma once
+
+#include <string>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+class Texture2D;
+
+class Label : public Node {
+public:
+    static Label* createWithSystemFont(const std::string& text, const std::string& font,
+                                       float fontSize, const Size& dimensions = Size::ZERO,
+                                       TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                       TextVAlignment vAlignment = TextVAlignment::TOP);
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile,
+                                float fontSize, const Size& dimensions = Size::ZERO,
+                                TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                TextVAlignment vAlignment = TextVAlignment::TOP);
+    bool initWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment,
+                            TextVAlignment vAlignment);
+    ~Label() override;
+
+    virtual void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+
+    void setSystemFontName(const std::string& font);
+    const std::string& getSystemFontName() const { return font_; }
+    void setSystemFontSize(float size);
+    float getSystemFontSize() const { return fontSize_; }
+    void setDimensions(float width, float height);
+    Size getDimensions() const { return dimensions_; }
+    void setHorizontalAlignment(TextHAlignment alignment);
+    TextHAlignment getHorizontalAlignment() const { return hAlignment_; }
+    void setVerticalAlignment(TextVAlignment alignment);
+    TextVAlignment getVerticalAlignment() const { return vAlignment_; }
+
+    // The text colour; the node colour (setColor) tints it further.
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return textColor_; }
+    // The label's own outline, drawn around the glyphs.
+    void enableStroke(const Color3B& color, float width);
+    void disableStroke();
+    bool isStrokeEnabled() const { return strokeWidth_ > 0.f; }
+    float getStrokeWidth() const { return strokeWidth_; }
+    const Color3B& getStrokeColor() const { return strokeColor_; }
+
+    // Renders now if the text or style changed since the last rendering.
+    void updateContent();
+    // How many times the texture was rendered (tests check it does not happen every frame).
+    int getRenderCount() const { return renderCount_; }
+    // The size the current text needs at the current font size, ignoring the box.
+    Size measureText() const;
+
+    void draw(Renderer& renderer, const AffineTransform& transform) override;
+    void describe(NodeDescription& out) const override;
+
+protected:
+    Label() = default;
+    void markDirty();
+
+    std::string text_;
+    std::string font_;
+    float fontSize_ = 12.f;
+    Size dimensions_;
+    TextHAlignment hAlignment_ = TextHAlignment::LEFT;
+    TextVAlignment vAlignment_ = TextVAlignment::TOP;
+    Color4B textColor_{255, 255, 255, 255};
+    Color3B strokeColor_{0, 0, 0};
+    float strokeWidth_ = 0.f;
+    bool dirty_ = true;
+    float renderedScale_ = 0.f;
+    int renderCount_ = 0;
+    Texture2D* texture_ = nullptr;  // retained
+};
+
+}  // namespace engine

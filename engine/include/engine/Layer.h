@@ -1,0 +1,28 @@
+// Layer: a full-window node that can receive the four single-touch notifications.
+// Derived scenes override the handlers and register a one-by-one listener that calls them.
+#pragma once
+
+#include "engine/Node.h"
+
+namespace engine {
+
+class Event;
+class Touch;
+
+class Layer : public Node {
+public:
+    static Layer* create();
+    bool init() override;
+    void describe(NodeDescription& out) const override;
+
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
+
+    // Registers a one-by-one listener (not swallowing) at scene-graph priority for this layer
+    // whose handlers are the four virtuals above.
+    void enableTouchHandlers();
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// Renderer: draws textured, tinted quads over SDL_Renderer, batching consecutive quads that
+// share a texture and blend mode into one SDL_RenderGeometry call.
+// Coordinates handed in are scene space (origin bottom-left, y up); the renderer flips them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Types.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Texture2D;
+
+// Corners in scene space: bottom-left, bottom-right, top-left, top-right; uv in 0..1 per corner.
+struct QuadVertex {
+    Point position;
+    Point uv;
+};
+
+class Renderer {
+public:
+    // screenSize: the virtual device screen in engine units.
+    Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void beginFrame(const Color4B& clearColor);
+    // Flushes the batch; the caller presents or reads back.
+    void endFrame();
+
+    // texture may be null: a flat coloured quad.
+    void drawQuad(Texture2D* texture, const QuadVertex corners[4], const Color4B& color,
+                  const BlendFunc& blend);
+    void flush();
+
+    // Scissor in scene space, intersected with the enclosing clip.
+    void pushClipRect(const Rect& sceneRect);
+    void popClipRect();
+
+    // Redirects drawing into a target texture (render textures); null restores the screen.
+    void pushRenderTarget(SDL_Texture* target, const Size& targetSize);
+    void popRenderTarget();
+
+    int getDrawCallsLastFrame() const { return drawCallsLastFrame_; }
+    int getDrawCallsThisFrame() const { return drawCallsThisFrame_; }
+    SDL_Renderer* getSDLRenderer() const { return sdl_; }
+    const Size& getScreenSize() const { return screenSize_; }
+
+private:
+    struct Batch;
+    SDL_Renderer* sdl_ = nullptr;
+    Size screenSize_;
+    std::unique_ptr<Batch> batch_;
+    std::vector<Rect> clipStack_;
+    struct TargetEntry {
+        SDL_Texture* texture;
+        Size size;
+    };
+    std::vector<TargetEntry> targetStack_;
+    int drawCallsThisFrame_ = 0;
+    int drawCallsLastFrame_ = 0;
+};
+
+}  // namespace engine
