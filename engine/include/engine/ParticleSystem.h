@@ -37,7 +37,7 @@ public:
     void resetSystem();
     void stopSystem();
     bool isActive() const { return active_; }
-    int getParticleCount() const { return int(particles_.size()); }
+    int getParticleCount() const;
 
     // Settings (names as in particle files).
     void setTotalParticles(int n);
@@ -110,7 +110,14 @@ public:
 
 protected:
     ParticleSystem() = default;
-    struct Particle;
+    struct Particle {
+        Point position, start, direction;
+        Color4F color, deltaColor;
+        float size = 0.f, deltaSize = 0.f, rotation = 0.f, deltaRotation = 0.f;
+        float timeToLive = 0.f;
+        float radialAccel = 0.f, tangentialAccel = 0.f;
+        float angle = 0.f, degreesPerSecond = 0.f, radius = 0.f, deltaRadius = 0.f;
+    };
     std::vector<Particle> particles_;
     int totalParticles_ = 0;
     float duration_ = DURATION_INFINITY;
