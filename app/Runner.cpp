@@ -191,6 +191,7 @@ void Runner::configureAudio() {
 }
 
 bool Runner::openDisplay() {
+    if (!engine::Window::holdVideoUntilExit(options_.headless)) return false;
     if (options_.headless) {
         context_ = engine::RenderContext::createHeadless(options_.device);
         if (!context_) {

@@ -48,6 +48,22 @@ std::unique_ptr<Window> Window::create(const std::string& title, const Size& dev
     return std::unique_ptr<Window>(new Window(window, deviceSize));
 }
 
+bool Window::holdVideoUntilExit(bool headless) {
+    static bool held = false;
+    if (held) return true;
+    if (headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) {
+        logError("Window: SDL video failed to start: %s", SDL_GetError());
+        return false;
+    }
+    // No GL driver is no error: drawing falls back to SDL's software renderer.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) SDL_ClearError();
+    held = true;
+    return true;
+}
+
 Window::Window(SDL_Window* window, const Size& deviceSize)
     : window_(window), deviceSize_(deviceSize), createdAtMs_(SDL_GetTicks64()) {}
 
