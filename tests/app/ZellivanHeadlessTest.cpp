@@ -1,7 +1,10 @@
 // The zellivan binary run headless: scripts, dumps, screenshots, recordings and options.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <thread>
 
 #include "support/Zellivan.h"
 
@@ -180,6 +183,17 @@ TEST_F(ZellivanHeadless, VerboseLogsTheInput) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("input: down 1 2 5"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("input: up 1 2 5"), std::string::npos) << r.err;
+}
+
+TEST_F(ZellivanHeadless, SigtermStopsALongHeadlessRun) {
+    BackgroundProcess zellivan;
+    ASSERT_TRUE(zellivan.start(
+        {ZELLIVAN_EXE, "--headless", "--data-dir", path("data"), "--frames", "100000000"},
+        {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, "", path("err")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(zellivan.isRunning()) << readFile(path("err"));
+    zellivan.stop(SIGTERM, std::chrono::seconds(30));
+    EXPECT_EQ(zellivan.terminatingSignal(), SIGTERM) << "SIGKILL means SIGTERM was swallowed";
 }
 
 }  // namespace

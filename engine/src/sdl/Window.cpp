@@ -51,7 +51,11 @@ std::unique_ptr<Window> Window::create(const std::string& title, const Size& dev
 bool Window::holdVideoUntilExit(bool headless) {
     static bool held = false;
     if (held) return true;
-    if (headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (headless) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // Nobody reads SDL's quit event headless: Ctrl-C and SIGTERM must stop the process.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    }
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!started) {
