@@ -283,3 +283,19 @@ TEST_F(NodeTest, SceneIsFoundFromAnyDescendant) {
 }
 
 }  // namespace
+
+namespace {
+
+// Assertions abort with a message that names the caller's source file relative to the root.
+TEST(NodeDeathTest, AddingAChildThatAlreadyHasAParentAborts) {
+    EXPECT_DEATH(
+        {
+            engine::Node* child = engine::Node::create();
+            engine::Node::create()->addChild(child);
+            engine::Node::create()->addChild(child);
+        },
+        "Assertion failed in engine/src/Node.cpp:[0-9]+: addChild: the child already has a "
+        "parent");
+}
+
+}  // namespace
