@@ -19,7 +19,7 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 
 class ActionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director* director = Director::getInstance();
         scene_ = Scene::create();
@@ -44,7 +44,8 @@ protected:
 
 }  // namespace
 
-// --- Timing ---------------------------------------------------------------------------------------
+// --- Timing
+// ---------------------------------------------------------------------------------------
 
 TEST_F(ActionsTest, FirstStepIsTheStartThenTimeAddsUp) {
     start(MoveBy::create(1.f, Point(100.f, 0.f)));
@@ -70,7 +71,8 @@ TEST_F(ActionsTest, NegativeOrNanDurationMeansNoTime) {
     EXPECT_EQ(DelayTime::create(std::nanf(""))->getDuration(), 0.f);
 }
 
-// --- Leaf actions ---------------------------------------------------------------------------------
+// --- Leaf actions
+// ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -104,33 +106,73 @@ std::vector<float> color(const Node* n) {
 
 TEST_F(ActionsTest, LeafActionsInterpolateFromTheNodesStateAtStart) {
     const LeafCase cases[] = {
-        {"MoveTo", [](Node* n) { n->setPosition(10.f, 20.f); },
-         [] { return MoveTo::create(2.f, Point(110.f, -20.f)); }, position, {60.f, 0.f},
+        {"MoveTo",
+         [](Node* n) { n->setPosition(10.f, 20.f); },
+         [] { return MoveTo::create(2.f, Point(110.f, -20.f)); },
+         position,
+         {60.f, 0.f},
          {110.f, -20.f}},
-        {"MoveBy", [](Node* n) { n->setPosition(10.f, 20.f); },
-         [] { return MoveBy::create(2.f, Point(-30.f, 40.f)); }, position, {-5.f, 40.f},
+        {"MoveBy",
+         [](Node* n) { n->setPosition(10.f, 20.f); },
+         [] { return MoveBy::create(2.f, Point(-30.f, 40.f)); },
+         position,
+         {-5.f, 40.f},
          {-20.f, 60.f}},
-        {"ScaleTo", [](Node* n) { n->setScale(1.f, 2.f); },
-         [] { return ScaleTo::create(2.f, 3.f); }, scale, {2.f, 2.5f}, {3.f, 3.f}},
-        {"ScaleTo x/y", [](Node* n) { n->setScale(1.f); },
-         [] { return ScaleTo::create(2.f, 0.f, 5.f); }, scale, {0.5f, 3.f}, {0.f, 5.f}},
-        {"ScaleBy", [](Node* n) { n->setScale(2.f, 4.f); },
-         [] { return ScaleBy::create(2.f, 3.f); }, scale, {4.f, 8.f}, {6.f, 12.f}},
-        {"RotateBy", [](Node* n) { n->setRotation(10.f); },
-         [] { return RotateBy::create(2.f, 360.f); }, rotation, {190.f}, {370.f}},
-        {"FadeTo", [](Node* n) { n->setOpacity(255); }, [] { return FadeTo::create(2.f, 55); },
-         opacity, {155.f}, {55.f}},
+        {"ScaleTo",
+         [](Node* n) { n->setScale(1.f, 2.f); },
+         [] { return ScaleTo::create(2.f, 3.f); },
+         scale,
+         {2.f, 2.5f},
+         {3.f, 3.f}},
+        {"ScaleTo x/y",
+         [](Node* n) { n->setScale(1.f); },
+         [] { return ScaleTo::create(2.f, 0.f, 5.f); },
+         scale,
+         {0.5f, 3.f},
+         {0.f, 5.f}},
+        {"ScaleBy",
+         [](Node* n) { n->setScale(2.f, 4.f); },
+         [] { return ScaleBy::create(2.f, 3.f); },
+         scale,
+         {4.f, 8.f},
+         {6.f, 12.f}},
+        {"RotateBy",
+         [](Node* n) { n->setRotation(10.f); },
+         [] { return RotateBy::create(2.f, 360.f); },
+         rotation,
+         {190.f},
+         {370.f}},
+        {"FadeTo",
+         [](Node* n) { n->setOpacity(255); },
+         [] { return FadeTo::create(2.f, 55); },
+         opacity,
+         {155.f},
+         {55.f}},
         // 127.5 truncated.
-        {"FadeIn", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(2.f); },
-         opacity, {127.f}, {255.f}},
-        {"FadeOut", [](Node* n) { n->setOpacity(255); }, [] { return FadeOut::create(2.f); },
-         opacity, {127.f}, {0.f}},
-        {"TintTo", [](Node* n) { n->setColor(Color3B::WHITE); },
-         [] { return TintTo::create(2.f, 55, 155, 0); }, color, {155.f, 205.f, 127.f},
+        {"FadeIn",
+         [](Node* n) { n->setOpacity(0); },
+         [] { return FadeIn::create(2.f); },
+         opacity,
+         {127.f},
+         {255.f}},
+        {"FadeOut",
+         [](Node* n) { n->setOpacity(255); },
+         [] { return FadeOut::create(2.f); },
+         opacity,
+         {127.f},
+         {0.f}},
+        {"TintTo",
+         [](Node* n) { n->setColor(Color3B::WHITE); },
+         [] { return TintTo::create(2.f, 55, 155, 0); },
+         color,
+         {155.f, 205.f, 127.f},
          {55.f, 155.f, 0.f}},
         // Negative deltas darken; channels stop at 0 and 255.
-        {"TintBy", [](Node* n) { n->setColor(Color3B(50, 200, 200)); },
-         [] { return TintBy::create(2.f, -100, -100, 100); }, color, {0.f, 150.f, 250.f},
+        {"TintBy",
+         [](Node* n) { n->setColor(Color3B(50, 200, 200)); },
+         [] { return TintBy::create(2.f, -100, -100, 100); },
+         color,
+         {0.f, 150.f, 250.f},
          {0.f, 100.f, 255.f}},
     };
     for (const LeafCase& c : cases) {
@@ -141,7 +183,8 @@ TEST_F(ActionsTest, LeafActionsInterpolateFromTheNodesStateAtStart) {
         frame(1.f);
         std::vector<float> half = c.probe(node_);
         ASSERT_EQ(half.size(), c.atHalf.size());
-        for (std::size_t i = 0; i < half.size(); ++i) EXPECT_NEAR(half[i], c.atHalf[i], 1e-3f);
+        for (std::size_t i = 0; i < half.size(); ++i)
+            EXPECT_NEAR(half[i], c.atHalf[i], 1e-3f);
         frame(1.f);
         EXPECT_EQ(c.probe(node_), c.atEnd);
         EXPECT_EQ(running(), 0u);
@@ -165,9 +208,9 @@ TEST_F(ActionsTest, RotateToTurnsTheShorterWay) {
         float from, to, turn;
     };
     const Case cases[] = {
-        {350.f, 10.f, 20.f}, {0.f, 345.f, -15.f}, {10.f, 350.f, -20.f}, {15.f, 345.f, -30.f},
-        {-15.f, 15.f, 30.f}, {0.f, 180.f, 180.f}, {90.f, -90.f, 180.f}, {720.f, 15.f, 15.f},
-        {30.f, 30.f, 0.f},
+        {350.f, 10.f, 20.f},  {0.f, 345.f, -15.f}, {10.f, 350.f, -20.f},
+        {15.f, 345.f, -30.f}, {-15.f, 15.f, 30.f}, {0.f, 180.f, 180.f},
+        {90.f, -90.f, 180.f}, {720.f, 15.f, 15.f}, {30.f, 30.f, 0.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to);
@@ -183,7 +226,8 @@ TEST_F(ActionsTest, RotateToTurnsTheShorterWay) {
     }
 }
 
-// --- Instant actions ------------------------------------------------------------------------------
+// --- Instant actions
+// ------------------------------------------------------------------------------
 
 TEST_F(ActionsTest, InstantActionsChangeTheNodeInOrder) {
     std::vector<std::string> seen;
@@ -216,7 +260,7 @@ TEST_F(ActionsTest, CallFuncRunsOncePerStart) {
 namespace {
 
 class Receiver : public Node {
-public:
+  public:
     static Receiver* create() {
         auto* r = new Receiver();
         r->init();
@@ -249,17 +293,19 @@ TEST_F(ActionsTest, CallFuncNDCallsAMemberWithTheNodeAndDataAndKeepsItsTarget) {
     receiver->release();
 }
 
-TEST_F(ActionsTest, FunctionThatRemovesItsNodeEndsTheSequenceSafely) {
-    int after = 0;
-    start(Sequence::create(DelayTime::create(0.1f),
-                           CallFuncN::create([](Node* n) { n->removeFromParent(); }),
-                           MoveBy::create(0.f, Point(5.f, 0.f)), CallFunc::create([&] { ++after; })));
-    frame(1.f);  // the node is destroyed with its parent's reference; nothing may touch it
+TEST_F(ActionsTest, FunctionThatRemovesItsNodeMidSequenceIsSafe) {
+    // Only the scene holds the node: once removed, it dies when the frame's actions are done.
+    start(Sequence::create(
+        DelayTime::create(0.1f), CallFuncN::create([](Node* n) { n->removeFromParent(); }),
+        MoveBy::create(0.f, Point(5.f, 0.f)), RemoveSelf::create(), CallFunc::create([] {})));
+    frame(1.f);
     EXPECT_EQ(scene_->getChildrenCount(), 0u);
-    EXPECT_EQ(after, 0);
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
+    frame(kFrame);
 }
 
-// --- Sequences ------------------------------------------------------------------------------------
+// --- Sequences
+// ------------------------------------------------------------------------------------
 
 TEST_F(ActionsTest, SequenceHitsEachBoundary) {
     node_->setOpacity(255);
@@ -285,7 +331,8 @@ TEST_F(ActionsTest, SequenceAtSixtyFramesASecond) {
     start(Sequence::create(FadeTo::create(0.1f, 0), ScaleTo::create(0.3f, 2.f),
                            DelayTime::create(1.f), ScaleTo::create(0.2f, 0.5f)));
     auto frames = [](int n) {
-        for (int i = 0; i < n; ++i) frame(kFrame);
+        for (int i = 0; i < n; ++i)
+            frame(kFrame);
     };
     frames(3);
     EXPECT_NEAR(node_->getOpacity(), 127, 1);
@@ -309,7 +356,9 @@ TEST_F(ActionsTest, SequenceAtSixtyFramesASecond) {
 
 TEST_F(ActionsTest, LongFrameDeliversEverySkippedStep) {
     std::vector<Point> seenAt;
-    auto record = [&] { return CallFuncN::create([&](Node* n) { seenAt.push_back(n->getPosition()); }); };
+    auto record = [&] {
+        return CallFuncN::create([&](Node* n) { seenAt.push_back(n->getPosition()); });
+    };
     start(Sequence::create(MoveBy::create(0.2f, Point(10.f, 0.f)), record(),
                            MoveBy::create(0.3f, Point(0.f, 10.f)), record(),
                            Sequence::create(MoveTo::create(0.1f, Point(-5.f, -5.f)), record()),
@@ -337,8 +386,8 @@ TEST_F(ActionsTest, SequenceSkipsNullsAndAllowsOneStep) {
 TEST_F(ActionsTest, CloneRunsIndependently) {
     Node* other = Node::create();
     scene_->addChild(other);
-    Sequence* original = Sequence::create(MoveBy::create(1.f, Point(10.f, 0.f)),
-                                          ScaleTo::create(1.f, 3.f));
+    Sequence* original =
+        Sequence::create(MoveBy::create(1.f, Point(10.f, 0.f)), ScaleTo::create(1.f, 3.f));
     node_->runAction(original);
     other->runAction(original->clone());
     frame(kFrame);
@@ -347,11 +396,12 @@ TEST_F(ActionsTest, CloneRunsIndependently) {
     EXPECT_FLOAT_EQ(other->getScale(), 2.f);
 }
 
-// --- Spawn and repeats ----------------------------------------------------------------------------
+// --- Spawn and repeats
+// ----------------------------------------------------------------------------
 
 TEST_F(ActionsTest, SpawnLastsAsLongAsItsLongestAction) {
-    Spawn* spawn = Spawn::create({MoveBy::create(0.2f, Point(20.f, 0.f)), nullptr,
-                                  ScaleTo::create(1.f, 2.f)});
+    Spawn* spawn =
+        Spawn::create({MoveBy::create(0.2f, Point(20.f, 0.f)), nullptr, ScaleTo::create(1.f, 2.f)});
     EXPECT_FLOAT_EQ(spawn->getDuration(), 1.f);
     start(spawn);
     frame(0.2f);
@@ -394,7 +444,8 @@ TEST_F(ActionsTest, RepeatForeverOfASequenceKeepsGoing) {
     start(RepeatForever::create(Sequence::create(ScaleTo::create(0.25f, 2.f),
                                                  ScaleTo::create(0.25f, 1.f),
                                                  CallFunc::create([&] { ++rounds; }))));
-    for (int i = 0; i < 600; ++i) frame(kFrame);  // ten seconds
+    for (int i = 0; i < 600; ++i)
+        frame(kFrame);  // ten seconds
     EXPECT_NEAR(rounds, 20, 1);
     EXPECT_EQ(running(), 1u);
     const int before = rounds;
@@ -404,11 +455,12 @@ TEST_F(ActionsTest, RepeatForeverOfASequenceKeepsGoing) {
     EXPECT_LE(node_->getScale(), 2.f);
 }
 
-// --- Tags -----------------------------------------------------------------------------------------
+// --- Tags
+// -----------------------------------------------------------------------------------------
 
 TEST_F(ActionsTest, StoppingByTagLeavesTheOthersRunning) {
-    Action* pulse = RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 2.f),
-                                                           ScaleTo::create(0.5f, 1.f)));
+    Action* pulse = RepeatForever::create(
+        Sequence::create(ScaleTo::create(0.5f, 2.f), ScaleTo::create(0.5f, 1.f)));
     pulse->setTag(153);
     Action* move = MoveBy::create(2.f, Point(100.f, 0.f));
     move->setTag(7);

@@ -24,7 +24,8 @@ struct CurveCase {
 
 const CurveCase kCurves[] = {
     {"easeIn rate 2", [](float t) { return tweenfunc::easeIn(t, 2.f); }, 0.f, 0.0625f, 0.25f, 1.f},
-    {"easeOut rate 2", [](float t) { return tweenfunc::easeOut(t, 2.f); }, 0.f, 0.5f, 0.707107f, 1.f},
+    {"easeOut rate 2", [](float t) { return tweenfunc::easeOut(t, 2.f); }, 0.f, 0.5f, 0.707107f,
+     1.f},
     {"easeInOut rate 2", [](float t) { return tweenfunc::easeInOut(t, 2.f); }, 0.f, 0.125f, 0.5f,
      1.f},
     {"expoEaseIn", tweenfunc::expoEaseIn, 0.f, 0.005524f, 0.03125f, 1.f},
@@ -35,12 +36,12 @@ const CurveCase kCurves[] = {
     {"sineEaseInOut", tweenfunc::sineEaseInOut, 0.f, 0.146447f, 0.5f, 1.f},
     {"elasticEaseIn period 0.3", [](float t) { return tweenfunc::elasticEaseIn(t, 0.3f); }, 0.f,
      -0.005524f, -0.015625f, 1.f},
-    {"elasticEaseOut period 0.3", [](float t) { return tweenfunc::elasticEaseOut(t, 0.3f); },
-     0.f, 0.911612f, 1.015625f, 1.f},
-    {"elasticEaseOut period 0.4", [](float t) { return tweenfunc::elasticEaseOut(t, 0.4f); },
-     0.f, 1.125f, 1.f, 1.f},
-    {"elasticEaseInOut period 0.3",
-     [](float t) { return tweenfunc::elasticEaseInOut(t, 0.3f); }, 0.f, -0.0078125f, 0.5f, 1.f},
+    {"elasticEaseOut period 0.3", [](float t) { return tweenfunc::elasticEaseOut(t, 0.3f); }, 0.f,
+     0.911612f, 1.015625f, 1.f},
+    {"elasticEaseOut period 0.4", [](float t) { return tweenfunc::elasticEaseOut(t, 0.4f); }, 0.f,
+     1.125f, 1.f, 1.f},
+    {"elasticEaseInOut period 0.3", [](float t) { return tweenfunc::elasticEaseInOut(t, 0.3f); },
+     0.f, -0.0078125f, 0.5f, 1.f},
     {"bounceEaseIn", tweenfunc::bounceEaseIn, 0.f, 0.027344f, 0.234375f, 1.f},
     {"bounceEaseOut", tweenfunc::bounceEaseOut, 0.f, 0.472656f, 0.765625f, 1.f},
     {"backEaseIn", tweenfunc::backEaseIn, 0.f, -0.064137f, -0.087698f, 1.f},
@@ -78,7 +79,7 @@ TEST(EasingCurves, NonsenseRatesAndPeriodsStayFinite) {
 // --- Wrappers on a running node -----------------------------------------------------------------
 
 class EaseActionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director* director = Director::getInstance();
         Scene* scene = Scene::create();
@@ -118,8 +119,8 @@ TEST_F(EaseActionTest, EachWrapperRunsItsOwnCurve) {
          expoEaseIn},
         {"EaseExponentialOut", [](ActionInterval* a) { return EaseExponentialOut::create(a); },
          expoEaseOut},
-        {"EaseExponentialInOut",
-         [](ActionInterval* a) { return EaseExponentialInOut::create(a); }, expoEaseInOut},
+        {"EaseExponentialInOut", [](ActionInterval* a) { return EaseExponentialInOut::create(a); },
+         expoEaseInOut},
         {"EaseSineIn", [](ActionInterval* a) { return EaseSineIn::create(a); }, sineEaseIn},
         {"EaseSineOut", [](ActionInterval* a) { return EaseSineOut::create(a); }, sineEaseOut},
         {"EaseSineInOut", [](ActionInterval* a) { return EaseSineInOut::create(a); },
@@ -130,8 +131,7 @@ TEST_F(EaseActionTest, EachWrapperRunsItsOwnCurve) {
          [](float t) { return elasticEaseOut(t, 0.4f); }},
         {"EaseElasticInOut", [](ActionInterval* a) { return EaseElasticInOut::create(a, 0.4f); },
          [](float t) { return elasticEaseInOut(t, 0.4f); }},
-        {"EaseBounceIn", [](ActionInterval* a) { return EaseBounceIn::create(a); },
-         bounceEaseIn},
+        {"EaseBounceIn", [](ActionInterval* a) { return EaseBounceIn::create(a); }, bounceEaseIn},
         {"EaseBounceOut", [](ActionInterval* a) { return EaseBounceOut::create(a); },
          bounceEaseOut},
         {"EaseBackIn", [](ActionInterval* a) { return EaseBackIn::create(a); }, backEaseIn},

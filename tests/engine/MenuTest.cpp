@@ -21,7 +21,7 @@ constexpr Point kOnItem{375.f, 667.f};
 constexpr Point kOffItem{375.f, 900.f};
 
 class RecordingLayer : public Layer {
-public:
+  public:
     static RecordingLayer* create() {
         auto* layer = new RecordingLayer();
         layer->init();
@@ -39,7 +39,7 @@ public:
 
 // Owns a menu and handles its button the way game classes do: with a member function.
 class MenuOwner : public Node {
-public:
+  public:
     static MenuOwner* create() {
         auto* owner = new MenuOwner();
         owner->init();
@@ -48,7 +48,8 @@ public:
     }
     void buttonPressed(Node* sender) {
         sender_ = sender;
-        if (menu_) menu_->removeFromParent();  // the button's own menu goes away
+        if (menu_)
+            menu_->removeFromParent();  // the button's own menu goes away
         menu_ = nullptr;
     }
     Menu* menu_ = nullptr;
@@ -63,7 +64,7 @@ Node* picture(float width, float height) {
 
 // Members are public so the table cases below can reach them.
 class MenuTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         Director* director = Director::getInstance();
         director->setWinSize(Size(kWinW, kWinH));
@@ -110,7 +111,8 @@ public:
 
 }  // namespace
 
-// --- Pressing and releasing -----------------------------------------------------------------------
+// --- Pressing and releasing
+// -----------------------------------------------------------------------
 
 TEST_F(MenuTest, PressedImageShowsWhileTheFingerIsOnTheItem) {
     EXPECT_TRUE(showsNormalImage());
@@ -231,15 +233,16 @@ TEST_F(MenuTest, TopmostItemGetsThePress) {
     EXPECT_EQ(lowerPressed, 0);
 }
 
-// --- Handlers that change the scene ---------------------------------------------------------------
+// --- Handlers that change the scene
+// ---------------------------------------------------------------
 
 TEST_F(MenuTest, HandlerThatRemovesItsOwnMenuIsSafe) {
     MenuOwner* owner = MenuOwner::create();
     scene_->addChild(owner);
     owner->menu_ = Menu::create();
     owner->addChild(owner->menu_);
-    MenuItemSprite* button = MenuItemSprite::create(picture(60.f, 60.f), picture(60.f, 60.f),
-                                                    owner, &MenuOwner::buttonPressed);
+    MenuItemSprite* button = MenuItemSprite::create(picture(60.f, 60.f), picture(60.f, 60.f), owner,
+                                                    &MenuOwner::buttonPressed);
     button->setPosition(50.f, 50.f);
     owner->menu_->addChild(button);
     frame();  // nothing but the scene holds the menu and the button now
@@ -291,7 +294,8 @@ TEST_F(MenuTest, MenuLeavingTheStageDropsThePress) {
     EXPECT_EQ(activations_, 1);
 }
 
-// --- Geometry and looks ---------------------------------------------------------------------------
+// --- Geometry and looks
+// ---------------------------------------------------------------------------
 
 TEST_F(MenuTest, MenuCoversTheWindowFromTheOrigin) {
     EXPECT_EQ(menu_->getPosition(), Point::ZERO);
@@ -341,4 +345,15 @@ TEST_F(MenuTest, DescribesItselfForTheDump) {
     NodeDescription item;
     item_->describe(item);
     EXPECT_EQ(item.type, "MenuItem");
+}
+
+TEST_F(MenuTest, ImageItemWithMissingFilesIsAnEmptyButValidButton) {
+    MenuItemImage* item =
+        MenuItemImage::create("no_such_button_01.png", "no_such_button_OFF_01.png", [](Node*) {});
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->getNormalImage(), nullptr);
+    EXPECT_NE(item->getSelectedImage(), nullptr);
+    EXPECT_EQ(item->getContentSize(), Size::ZERO);
+    menu_->addChild(item);
+    frame();
 }
