@@ -183,8 +183,9 @@ TEST_F(ActionsTest, LeafActionsInterpolateFromTheNodesStateAtStart) {
         frame(1.f);
         std::vector<float> half = c.probe(node_);
         ASSERT_EQ(half.size(), c.atHalf.size());
-        for (std::size_t i = 0; i < half.size(); ++i)
+        for (std::size_t i = 0; i < half.size(); ++i) {
             EXPECT_NEAR(half[i], c.atHalf[i], 1e-3f);
+        }
         frame(1.f);
         EXPECT_EQ(c.probe(node_), c.atEnd);
         EXPECT_EQ(running(), 0u);
@@ -201,6 +202,26 @@ TEST_F(ActionsTest, MovesRunningTogetherAddUp) {
     node_->setPosition(node_->getPosition() + Point(1000.f, 0.f));
     frame(0.5f);
     EXPECT_EQ(node_->getPosition(), Point(1100.f, 50.f));
+}
+
+TEST_F(ActionsTest, ShakeOfStackedMovesEndsWhereItBegan) {
+    // Horizontal and vertical wobbles run together; the closing move-to brings both axes home.
+    const Point home(200.f, 300.f);
+    const float m = 12.f;
+    node_->setPosition(home);
+    node_->runAction(Sequence::create(
+        MoveBy::create(0.07f, Point(m / 2, 0.f)), MoveBy::create(0.07f, Point(-m, 0.f)),
+        MoveBy::create(0.07f, Point(m, 0.f)), MoveTo::create(0.07f, home)));
+    node_->runAction(Sequence::create(
+        MoveBy::create(0.035f, Point(0.f, m / 2)), MoveBy::create(0.035f, Point(0.f, -m)),
+        MoveBy::create(0.035f, Point(0.f, m)), MoveBy::create(0.035f, Point(0.f, -m))));
+    frame(kFrame);
+    for (int i = 0; i < 20; ++i) {
+        frame(kFrame);
+    }
+    EXPECT_EQ(running(), 0u);
+    EXPECT_NEAR(node_->getPositionX(), home.x, 1e-3f);
+    EXPECT_NEAR(node_->getPositionY(), home.y, 1e-3f);
 }
 
 TEST_F(ActionsTest, RotateToTurnsTheShorterWay) {
@@ -331,8 +352,9 @@ TEST_F(ActionsTest, SequenceAtSixtyFramesASecond) {
     start(Sequence::create(FadeTo::create(0.1f, 0), ScaleTo::create(0.3f, 2.f),
                            DelayTime::create(1.f), ScaleTo::create(0.2f, 0.5f)));
     auto frames = [](int n) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             frame(kFrame);
+        }
     };
     frames(3);
     EXPECT_NEAR(node_->getOpacity(), 127, 1);

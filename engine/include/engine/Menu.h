@@ -59,8 +59,9 @@ class MenuItemSprite : public MenuItem {
     static MenuItemSprite* create(Node* normalImage, Node* selectedImage, T* target,
                                   void (T::*handler)(Node*)) {
         MenuItemSprite* item = create(normalImage, selectedImage);
-        if (item)
+        if (item) {
             item->setTarget(target, handler);
+        }
         return item;
     }
     bool initWithImages(Node* normalImage, Node* selectedImage, Callback callback);
@@ -87,8 +88,9 @@ class MenuItemImage : public MenuItemSprite {
     static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
                                  T* target, void (T::*handler)(Node*)) {
         MenuItemImage* item = create(normalFile, selectedFile);
-        if (item)
+        if (item) {
             item->setTarget(target, handler);
+        }
         return item;
     }
 
