@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,7 @@ class Action;
 class Node;
 
 class ActionManager {
-public:
+  public:
     ActionManager();
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
@@ -35,10 +36,15 @@ public:
     // removed during it are skipped at once.
     void update(float dt);
 
-private:
+  private:
     struct Element;
     Element* find(const Node* target) const;
+    // Parks the matching actions for release; true if any matched.
+    bool clearSlots(Element& element, const std::function<bool(Action*)>& matches, bool firstOnly);
+    // Drops empty elements and releases parked actions and targets, unless update() runs.
+    void compactIfIdle();
     std::vector<std::unique_ptr<Element>> targets_;
+    std::vector<Action*> parked_;  // removed but still retained until the lists settle
     bool updating_ = false;
 };
 

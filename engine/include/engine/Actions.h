@@ -341,8 +341,8 @@ public:
 protected:
     FiniteTimeAction* inner_ = nullptr;  // retained
     unsigned times_ = 1;
-    unsigned total_ = 0;
-    float nextDt_ = 0.f;
+    unsigned total_ = 0;         // rounds finished
+    bool innerRunning_ = false;  // started and not yet stopped
 };
 
 class RepeatForever : public ActionInterval {
@@ -351,6 +351,7 @@ public:
     ~RepeatForever() override;
     RepeatForever* clone() const override;
     void startWithTarget(Node* target) override;
+    void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
     ActionInterval* getInnerAction() const { return inner_; }

@@ -11,6 +11,7 @@
 
 #include "engine/Layer.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 
@@ -101,6 +102,11 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
+    // Registers the menu's swallowing touch listener (once; clean-up removes it).
+    void onEnter() override;
+    // Drops a press in progress without activating anything.
+    void onExit() override;
+
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
@@ -109,10 +115,17 @@ public:
 
 protected:
     Menu() = default;
+    ~Menu() override;
+    // The topmost enabled, visible item under the touch, or null.
     MenuItem* itemForTouch(Touch* touch);
+    bool isTouchOnItem(const MenuItem* item, const Touch* touch) const;
+    bool isTrackedTouch(const Touch* touch) const;
+    // Ends the press: hands back the pressed item (unselected) for a last look, or null.
+    RefPtr<MenuItem> endPress();
     bool enabled_ = true;
-    MenuItem* selectedItem_ = nullptr;
+    MenuItem* selectedItem_ = nullptr;  // retained while pressed
     bool tracking_ = false;
+    int trackedTouchId_ = -1;
 };
 
 }  // namespace engine

@@ -42,15 +42,17 @@ class RenderContext {
     bool isAccelerated() const { return accelerated_; }
 
     // Makes this the Director's renderer and draw hook (drawing the running scene every frame).
-    // The destructor uninstalls it when it is still installed.
+    // The destructor uninstalls it when it is still installed; uninstall before
+    // Director::destroyInstance() so the Director is not brought back to life.
     void install();
     void uninstall();
 
     // Draws the scene into the device-size target; for a window, also presents it letterboxed.
     // A null scene draws the clear colour alone.
     void drawScene(Scene* scene);
-    // The letterbox rectangle in window pixels (origin top-left), for mapping input; the whole
-    // target when headless.
+    // The letterbox rectangle in window coordinates (those of SDL's mouse and touch events,
+    // origin top-left), for mapping input to the device screen; on a high-DPI display the
+    // drawable has more pixels than the window has coordinates. The whole target when headless.
     Rect getViewport() const { return viewport_; }
 
     // Reads back the last drawn frame and writes it as a PNG; false (reported on standard error)
@@ -70,8 +72,7 @@ class RenderContext {
 
   private:
     RenderContext() = default;
-    bool initRenderer(SDL_Window* window, bool preferAccelerated, bool vsync, bool headless);
-    bool createTarget();
+    bool initRenderer(SDL_Window* window, bool vsync);
     void drawHook(Scene* scene);
     void presentLetterboxed();
     void updateViewport();
@@ -83,7 +84,8 @@ class RenderContext {
     SDL_Texture* target_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     Size screenSize_;
-    Rect viewport_;
+    Rect viewport_;          // window coordinates
+    Rect drawableViewport_;  // renderer output pixels
     Color4B clearColor_{0, 0, 0, 255};
     bool accelerated_ = false;
     bool drawEveryFrame_ = true;

@@ -44,6 +44,9 @@ public:
     void describe(NodeDescription& out) const override;
 
 protected:
+    // Displayed colour and opacity; premultiplied when opacity modifies the colour.
+    Color4B getQuadColor() const;
+
     SpriteFrame* frame_ = nullptr;  // retained
     std::string imageName_;         // frame name or file name, for the dump
     bool flippedX_ = false;
@@ -51,17 +54,21 @@ protected:
     BlendFunc blend_;
 };
 
+// Its sprites draw as children do; the renderer batches their quads anyway. A missing texture
+// file is reported once and leaves a valid node without a texture.
 class SpriteBatchNode : public Node {
 public:
     static SpriteBatchNode* create(const std::string& textureFile, int capacity = 29);
     bool initWithFile(const std::string& textureFile, int capacity);
     ~SpriteBatchNode() override;
+    int getCapacity() const { return capacity_; }
     Texture2D* getTexture() const { return texture_; }
     void describe(NodeDescription& out) const override;
 
 private:
     Texture2D* texture_ = nullptr;  // retained
     std::string file_;
+    int capacity_ = 0;
 };
 
 }  // namespace engine

@@ -102,6 +102,9 @@ void HeadlessFixture::SetUp() {
 }
 
 void HeadlessFixture::TearDown() {
+    if (context_) {
+        context_->uninstall();
+    }
     engine::Director::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
