@@ -58,7 +58,7 @@ InkBounds inkOf(const CapturedImage& image) {
 }
 
 class LabelTest : public enginetest::HeadlessFixture {
-protected:
+  protected:
     LabelTest() : HeadlessFixture(Size(400.f, 300.f)) {}
 
     void TearDown() override {
@@ -66,11 +66,16 @@ protected:
         Label::purgeCachedFonts();
     }
 
-    // A label in a fresh scene, its box's bottom-left corner at (x, y).
+    // A label alone in the running scene, its box's bottom-left corner at (x, y).
     Label* showLabel(const std::string& text, float size, const Size& box = Size::ZERO,
                      TextHAlignment h = TextHAlignment::LEFT,
                      TextVAlignment v = TextVAlignment::TOP, float x = 20.f, float y = 20.f) {
-        engine::Scene* scene = runNewScene();
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        if (scene) {
+            scene->removeAllChildren();
+        } else {
+            scene = runNewScene();
+        }
         Label* label = Label::createWithSystemFont(text, "Arial", size, box, h, v);
         label->setAnchorPoint(Point::ANCHOR_BOTTOM_LEFT);
         label->setPosition(x, y);
@@ -87,8 +92,8 @@ protected:
 // --- Fonts ------------------------------------------------------------------------------------
 
 TEST_F(LabelTest, BundledFontsResolveByFileNameAndBySystemName) {
-    const char* fonts[] = {"EditUndoBRK.ttf", "Arial", "OCRAStd", "AmericanTypewriter-CondensedBold",
-                           "Arial.ttf"};
+    const char* fonts[] = {"EditUndoBRK.ttf", "Arial", "OCRAStd",
+                           "AmericanTypewriter-CondensedBold", "Arial.ttf"};
     for (const char* font : fonts) {
         testing::internal::CaptureStderr();
         Label* label = Label::createWithSystemFont("Dodge 2 Cats", font, 30.f);
@@ -373,8 +378,8 @@ TEST_F(LabelTest, PulsingDoesNotRenderEveryFrame) {
 }
 
 TEST_F(LabelTest, ShownMuchLargerItRendersOnceAtTheNewSize) {
-    Label* label = showLabel("H", 20.f, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP,
-                             100.f, 40.f);
+    Label* label =
+        showLabel("H", 20.f, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP, 100.f, 40.f);
     EXPECT_EQ(label->getRenderCount(), 1);
     label->setScale(6.f);
     stepFrames(10);

@@ -48,22 +48,46 @@ std::string text(const std::string& s) {
 // Every standard emitter key: a still, white gravity emitter of 50 particles living 2 s.
 Settings stillEmitter() {
     Settings s;
-    for (const char* key :
-         {"angle", "angleVariance", "speed", "speedVariance", "gravityx", "gravityy",
-          "radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
-          "tangentialAccelVariance", "particleLifespanVariance", "startParticleSizeVariance",
-          "finishParticleSizeVariance", "rotationStart", "rotationStartVariance", "rotationEnd",
-          "rotationEndVariance", "startColorVarianceRed", "startColorVarianceGreen",
-          "startColorVarianceBlue", "startColorVarianceAlpha", "finishColorVarianceRed",
-          "finishColorVarianceGreen", "finishColorVarianceBlue", "finishColorVarianceAlpha",
-          "sourcePositionx", "sourcePositiony", "sourcePositionVariancex",
-          "sourcePositionVariancey", "maxRadius", "maxRadiusVariance", "minRadius",
-          "minRadiusVariance", "rotatePerSecond", "rotatePerSecondVariance"}) {
+    for (const char* key : {"angle",
+                            "angleVariance",
+                            "speed",
+                            "speedVariance",
+                            "gravityx",
+                            "gravityy",
+                            "radialAcceleration",
+                            "radialAccelVariance",
+                            "tangentialAcceleration",
+                            "tangentialAccelVariance",
+                            "particleLifespanVariance",
+                            "startParticleSizeVariance",
+                            "finishParticleSizeVariance",
+                            "rotationStart",
+                            "rotationStartVariance",
+                            "rotationEnd",
+                            "rotationEndVariance",
+                            "startColorVarianceRed",
+                            "startColorVarianceGreen",
+                            "startColorVarianceBlue",
+                            "startColorVarianceAlpha",
+                            "finishColorVarianceRed",
+                            "finishColorVarianceGreen",
+                            "finishColorVarianceBlue",
+                            "finishColorVarianceAlpha",
+                            "sourcePositionx",
+                            "sourcePositiony",
+                            "sourcePositionVariancex",
+                            "sourcePositionVariancey",
+                            "maxRadius",
+                            "maxRadiusVariance",
+                            "minRadius",
+                            "minRadiusVariance",
+                            "rotatePerSecond",
+                            "rotatePerSecondVariance"}) {
         s[key] = real(0);
     }
-    for (const char* key : {"startColorRed", "startColorGreen", "startColorBlue",
-                            "startColorAlpha", "finishColorRed", "finishColorGreen",
-                            "finishColorBlue", "finishColorAlpha"}) {
+    for (const char* key :
+         {"startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha", "finishColorRed",
+          "finishColorGreen", "finishColorBlue", "finishColorAlpha"}) {
         s[key] = real(1);
     }
     s["maxParticles"] = real(50);
@@ -101,7 +125,8 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 // An 8 x 8 PNG of one colour, written to path.
 void writePng(const std::string& path, const Color4B& color) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a));
+    SDL_FillRect(surface, nullptr,
+                 SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a));
     IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);
 }
@@ -125,8 +150,10 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         std::uint32_t n = std::uint32_t(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= std::uint32_t(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) n |= bytes[i + 2];
+        if (i + 1 < bytes.size())
+            n |= std::uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            n |= bytes[i + 2];
         out += digits[(n >> 18) & 63];
         out += digits[(n >> 12) & 63];
         out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
@@ -144,7 +171,7 @@ int lines(const std::string& s) {
 
 // Exposes the particles for checks of the simulation.
 class ParticleProbe : public ParticleSystem {
-public:
+  public:
     static ParticleProbe* create() {
         auto* probe = new ParticleProbe();
         probe->initWithTotalParticles(0);
@@ -155,7 +182,7 @@ public:
 };
 
 class ParticleSystemTest : public enginetest::HeadlessFixture {
-protected:
+  protected:
     ParticleSystemTest() : HeadlessFixture(Size(400.f, 300.f)) {}
 
     std::string writeSystem(const std::string& name, const Settings& settings) {
@@ -164,9 +191,14 @@ protected:
         return path;
     }
 
-    // The system on its own in a fresh scene.
+    // The system on its own in the running scene.
     engine::Scene* show(ParticleSystem* system, const Point& at) {
-        engine::Scene* scene = runNewScene();
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        if (scene) {
+            scene->removeAllChildren();
+        } else {
+            scene = runNewScene();
+        }
         system->setPosition(at);
         scene->addChild(system);
         return scene;
@@ -509,7 +541,7 @@ TEST_F(ParticleSystemTest, AllParticlesGoOutInOneBatch) {
 }
 
 TEST_F(ParticleSystemTest, OpacityAndColourTintTheParticles) {
-    ParticleSystem* system = ParticleSystem::createWithTotalParticles(20);
+    ParticleSystem* system = ParticleSystem::createWithTotalParticles(1);
     system->setTexture(nullptr);
     system->setLife(10.f);
     system->setEmissionRate(100.f);

@@ -41,8 +41,8 @@ bool RenderTexture::initWithSize(int width, int height) {
     if (!renderer || width <= 0 || height <= 0) {
         return false;
     }
-    texture_ = Texture2D::createRenderTarget(renderer->getSDLRenderer(), width, height,
-                                             "RenderTexture");
+    texture_ =
+        Texture2D::createRenderTarget(renderer->getSDLRenderer(), width, height, "RenderTexture");
     if (!texture_) {
         return false;
     }
