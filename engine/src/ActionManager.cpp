@@ -133,6 +133,7 @@ bool ActionManager::clearSlots(Element& element, const std::function<bool(Action
             parked_.push_back(slot);
             slot = nullptr;
             any = true;
+            needsCompaction_ = true;
             if (firstOnly) {
                 break;
             }
@@ -142,9 +143,10 @@ bool ActionManager::clearSlots(Element& element, const std::function<bool(Action
 }
 
 void ActionManager::compactIfIdle() {
-    if (updating_) {
+    if (updating_ || !needsCompaction_) {
         return;
     }
+    needsCompaction_ = false;
     std::vector<Node*> releasedTargets;
     for (auto& element : targets_) {
         std::erase(element->actions, nullptr);
@@ -233,6 +235,7 @@ void ActionManager::update(float dt) {
                 if (element->actions[j] == action) {
                     parked_.push_back(action);
                     element->actions[j] = nullptr;
+                    needsCompaction_ = true;
                 }
             }
         }

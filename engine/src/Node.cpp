@@ -495,9 +495,13 @@ Rect Node::getBoundingBox() const {
 AffineTransform Node::getNodeToParentTransform() const {
     // translate(position) * rotate(-rotation) * scale * translate(-anchor in points); with y up,
     // a clockwise turn by r degrees is a mathematical turn by -r.
-    float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
-    float cosR = std::cos(radians);
-    float sinR = std::sin(radians);
+    float cosR = 1.f;
+    float sinR = 0.f;
+    if (rotation_ != 0.f) {
+        float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
+        cosR = std::cos(radians);
+        sinR = std::sin(radians);
+    }
     AffineTransform t;
     t.a = cosR * scaleX_;
     t.b = -sinR * scaleX_;

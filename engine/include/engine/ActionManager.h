@@ -46,6 +46,7 @@ class ActionManager {
     std::vector<std::unique_ptr<Element>> targets_;
     std::vector<Action*> parked_;  // removed but still retained until the lists settle
     bool updating_ = false;
+    bool needsCompaction_ = false;
 };
 
 }  // namespace engine

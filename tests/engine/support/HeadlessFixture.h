@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ class HeadlessFixture : public ::testing::Test {
     // into the writable folder) and loads it back.
     CapturedImage captureTo(const std::string& path);
 
+    // The writable folder, with a trailing slash; a fresh temporary folder for every test.
     const std::string& writablePath() const { return writablePath_; }
     engine::RenderContext& context() { return *context_; }
     const engine::Size& screenSize() const { return screenSize_; }
@@ -70,6 +72,7 @@ class HeadlessFixture : public ::testing::Test {
 
   private:
     engine::Size screenSize_;
+    RendererChoice rendererChoice_;
     std::string writablePath_;
     std::unique_ptr<engine::RenderContext> context_;
 };
