@@ -103,7 +103,10 @@ std::string sheetPlist(const std::string& textureFile, const std::string& size,
         if (!f.frame.empty()) {
             xml += "<key>frame</key><string>" + f.frame + "</string>\n";
         }
-        xml += std::string("<key>rotated</key>") + (f.rotated ? "<true/>" : "<false/>") + "\n";
+        if (f.rawXml.find("<key>rotated</key>") == std::string::npos) {
+            xml += std::string("<key>rotated</key>") + (f.rotated ? "<true/>" : "<false/>") +
+                   "\n";
+        }
         if (!f.offset.empty()) {
             xml += "<key>offset</key><string>" + f.offset + "</string>\n";
         }
@@ -194,7 +197,14 @@ void HeadlessFixture::stepFrames(int n, float dt) {
 
 engine::Scene* HeadlessFixture::runNewScene() {
     engine::Scene* scene = engine::Scene::create();
-    engine::Director::getInstance()->runWithScene(scene);
+    auto* director = engine::Director::getInstance();
+    if (director->getRunningScene() || director->getSceneStackSize() > 0) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    // The Director switches scenes at the start of a frame: run an empty one.
+    stepFrames(1, 0.f);
     return scene;
 }
 

@@ -57,7 +57,8 @@ class HeadlessFixture : public ::testing::Test {
 
     // Runs n frames of dt seconds each through the Director (update, draw, after-draw, drain).
     void stepFrames(int n, float dt = 1.f / 60.f);
-    // A fresh scene, run by the Director and returned (owned by the Director).
+    // A fresh scene, made the running one (replacing any other) by one frame of no time, and
+    // returned (owned by the Director).
     engine::Scene* runNewScene();
     // Draws the running scene as it is now (no time passes), writes it to path (a bare name goes
     // into the writable folder) and loads it back.
