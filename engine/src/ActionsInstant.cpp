@@ -37,9 +37,13 @@ CallFunc* CallFunc::clone() const {
 }
 
 void CallFunc::update(float /*t*/) {
-    if (done_) return;
+    if (done_) {
+        return;
+    }
     done_ = true;
-    if (!function_) return;
+    if (!function_) {
+        return;
+    }
     // The function may stop this action (and so release it): keep it and its closure alive.
     RefPtr<CallFunc> keepAlive(this);
     function_();
@@ -58,9 +62,13 @@ CallFuncN* CallFuncN::clone() const {
 }
 
 void CallFuncN::update(float /*t*/) {
-    if (done_) return;
+    if (done_) {
+        return;
+    }
     done_ = true;
-    if (!function_) return;
+    if (!function_) {
+        return;
+    }
     RefPtr<CallFuncN> keepAlive(this);
     RefPtr<Node> keepTarget(target_);
     function_(target_);
@@ -73,12 +81,16 @@ CallFuncND* CallFuncND::create(Node* target, SEL_CallFuncND selector, void* data
     action->callTarget_ = target;
     action->selector_ = selector;
     action->data_ = data;
-    if (target) target->retain();
+    if (target) {
+        target->retain();
+    }
     return autoreleased(action);
 }
 
 CallFuncND::~CallFuncND() {
-    if (callTarget_) callTarget_->release();
+    if (callTarget_) {
+        callTarget_->release();
+    }
 }
 
 CallFuncND* CallFuncND::clone() const {
@@ -86,9 +98,13 @@ CallFuncND* CallFuncND::clone() const {
 }
 
 void CallFuncND::update(float /*t*/) {
-    if (done_) return;
+    if (done_) {
+        return;
+    }
     done_ = true;
-    if (!callTarget_ || !selector_) return;
+    if (!callTarget_ || !selector_) {
+        return;
+    }
     RefPtr<CallFuncND> keepAlive(this);
     RefPtr<Node> keepCallTarget(callTarget_);
     RefPtr<Node> keepTarget(target_);
@@ -106,9 +122,13 @@ Show* Show::clone() const {
 }
 
 void Show::update(float /*t*/) {
-    if (done_) return;
+    if (done_) {
+        return;
+    }
     done_ = true;
-    if (target_) target_->setVisible(true);
+    if (target_) {
+        target_->setVisible(true);
+    }
 }
 
 Hide* Hide::create() {
@@ -120,9 +140,13 @@ Hide* Hide::clone() const {
 }
 
 void Hide::update(float /*t*/) {
-    if (done_) return;
+    if (done_) {
+        return;
+    }
     done_ = true;
-    if (target_) target_->setVisible(false);
+    if (target_) {
+        target_->setVisible(false);
+    }
 }
 
 // --- Place --------------------------------------------------------------------------------------
@@ -138,9 +162,13 @@ Place* Place::clone() const {
 }
 
 void Place::update(float /*t*/) {
-    if (done_) return;
+    if (done_) {
+        return;
+    }
     done_ = true;
-    if (target_) target_->setPosition(position_);
+    if (target_) {
+        target_->setPosition(position_);
+    }
 }
 
 // --- RemoveSelf ---------------------------------------------------------------------------------
@@ -156,9 +184,13 @@ RemoveSelf* RemoveSelf::clone() const {
 }
 
 void RemoveSelf::update(float /*t*/) {
-    if (done_) return;
+    if (done_) {
+        return;
+    }
     done_ = true;
-    if (!target_) return;
+    if (!target_) {
+        return;
+    }
     // Removal with clean-up stops this very action; both must outlive the call.
     RefPtr<RemoveSelf> keepAlive(this);
     RefPtr<Node> keepTarget(target_);

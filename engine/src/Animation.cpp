@@ -78,8 +78,7 @@ void Animate::update(float t) {
     const float clamped = std::clamp(std::isfinite(t) ? t : 0.f, 0.f, 1.f);
     // The small bias keeps a frame boundary that falls on a tick (0.1 s frames at 1/60 s
     // ticks) from slipping to the next tick through rounding.
-    std::size_t unit =
-        std::min(std::size_t(double(clamped) * double(units) + 1e-4), units - 1);
+    std::size_t unit = std::min(std::size_t(double(clamped) * double(units) + 1e-4), units - 1);
     int index = int(unit % n);
     if (index != lastFrame_) {
         lastFrame_ = index;

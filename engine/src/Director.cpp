@@ -101,9 +101,12 @@ void Director::setOpenGLView(GLView* view) {
 
 void Director::runWithScene(Scene* scene) {
     ENGINE_ASSERT(scene, "runWithScene(nullptr): the scene failed to create");
-    ENGINE_ASSERT(!runningScene_ && sceneStack_.empty(),
-                  "runWithScene: a scene already runs; use replaceScene instead");
-    pushScene(scene);
+    // A second launch may run its scene again: replacing is the harmless reading of that.
+    if (!sceneStack_.empty()) {
+        replaceScene(scene);
+    } else {
+        pushScene(scene);
+    }
     startAnimation();
 }
 
@@ -200,15 +203,12 @@ void Director::mainLoop(float dt) {
         if (switchPending_) {
             switchToNextScene();
         }
-        if (drawHook_) {
-            if (runningScene_) {
-                RefPtr<Scene> keep(runningScene_);
-                drawHook_(runningScene_);
-                runAfterDrawCallbacks();
-            }
-        } else {
-            runAfterDrawCallbacks();  // nothing draws: do not make them wait forever
+        if (drawHook_ && runningScene_) {
+            RefPtr<Scene> keep(runningScene_);
+            drawHook_(runningScene_);
         }
+        // With nothing to draw they run right after the scheduler instead of waiting forever.
+        runAfterDrawCallbacks();
         ++totalFrames_;
     }
     AutoreleasePool::getInstance().drain();

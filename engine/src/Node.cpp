@@ -70,6 +70,12 @@ Node::~Node() {
         director->getScheduler()->unscheduleAllForTarget(this);
         director->getActionManager()->removeAllActionsFromTarget(this);
     }
+    // Only an explicit delete or one release too many gets here with a parent; leaving it
+    // a dangling child would crash its next visit, so the parent just forgets us.
+    if (parent_) {
+        std::erase(parent_->children_, this);
+        parent_ = nullptr;
+    }
     // Children outlive us only if someone else holds them; they simply lose their parent.
     for (Node* child : children_) {
         child->parent_ = nullptr;
@@ -495,9 +501,13 @@ Rect Node::getBoundingBox() const {
 AffineTransform Node::getNodeToParentTransform() const {
     // translate(position) * rotate(-rotation) * scale * translate(-anchor in points); with y up,
     // a clockwise turn by r degrees is a mathematical turn by -r.
-    float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
-    float cosR = std::cos(radians);
-    float sinR = std::sin(radians);
+    float cosR = 1.f;
+    float sinR = 0.f;
+    if (rotation_ != 0.f) {
+        float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
+        cosR = std::cos(radians);
+        sinR = std::sin(radians);
+    }
     AffineTransform t;
     t.a = cosR * scaleX_;
     t.b = -sinR * scaleX_;

@@ -31,7 +31,9 @@ void SpriteFrameCache::destroyInstance() {
     instance = nullptr;
 }
 
-SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
+SpriteFrameCache::~SpriteFrameCache() {
+    removeSpriteFrames();
+}
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
     if (!frame) {
@@ -94,7 +96,9 @@ const PlistValue* findEither(const PlistValue& dict, const char* key, const char
     return value ? value : dict.find(otherKey);
 }
 
-bool plausibleLength(double v) { return std::isfinite(v) && v >= 0.0 && v <= Texture2D::kMaxSide; }
+bool plausibleLength(double v) {
+    return std::isfinite(v) && v >= 0.0 && v <= Texture2D::kMaxSide;
+}
 
 // Reads one frame's dictionary; on failure `why` says what is wrong, naming the key.
 std::optional<SheetFrame> readFrame(const PlistValue& entry, const Size& textureSize,
@@ -114,8 +118,8 @@ std::optional<SheetFrame> readFrame(const PlistValue& entry, const Size& texture
         return std::nullopt;
     }
     const auto [x, y, w, h] = *rect;
-    if (!plausibleLength(x) || !plausibleLength(y) || !plausibleLength(w) ||
-        !plausibleLength(h) || w <= 0.0 || h <= 0.0) {
+    if (!plausibleLength(x) || !plausibleLength(y) || !plausibleLength(w) || !plausibleLength(h) ||
+        w <= 0.0 || h <= 0.0) {
         why = "has a \"frame\" with a negative, empty or absurd size";
         return std::nullopt;
     }
@@ -245,8 +249,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     if (textureName.empty()) {
         // No metadata: the picture is the sheet's namesake.
         auto dot = plistFile.find_last_of('.');
-        textureName = plistFile.substr(0, dot == std::string::npos ? plistFile.size() : dot) +
-                      ".png";
+        textureName =
+            plistFile.substr(0, dot == std::string::npos ? plistFile.size() : dot) + ".png";
         auto slash = textureName.find_last_of('/');
         if (slash != std::string::npos) {
             textureName = textureName.substr(slash + 1);

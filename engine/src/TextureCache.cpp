@@ -23,7 +23,9 @@ void TextureCache::destroyInstance() {
     instance = nullptr;
 }
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+TextureCache::~TextureCache() {
+    removeAllTextures();
+}
 
 std::vector<TextureCache::Entry>::const_iterator TextureCache::findEntry(
     const std::string& key) const {
