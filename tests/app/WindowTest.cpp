@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -37,6 +38,13 @@ class WindowTest : public ::testing::Test {
         }
         dir_ = makeTempDir("window");
         ASSERT_TRUE(startXvfb()) << readFile(dir_ + "/xvfb.err");
+    }
+
+    void TearDown() override {
+        game_.stop(SIGTERM, 10s);
+        server_.stop(SIGTERM, 10s);
+        if (!dir_.empty() && !HasFailure())
+            std::filesystem::remove_all(dir_);
     }
 
     // Xvfb picks a free display itself and writes its number once it accepts clients.
