@@ -5,10 +5,10 @@
 // leaves the old file as it was and removes the temporary one; a failure to fsync the folder
 // leaves the new file in place, perhaps not yet durable. Either is reported on standard error
 // (a failed fsync is never retried; the next change saves afresh, and a run of failures is
-// reported once). Setting a value it
-// already has writes nothing. A missing file means defaults; an empty, damaged or unreadable
-// file, or one holding anything but booleans and ints, is moved aside (settings.corrupt) with
-// one warning line and defaults apply. Reading a value never writes.
+// reported once). Setting a value it already has writes nothing. A missing file means
+// defaults; an empty, damaged or unreadable file, or one holding anything but booleans and
+// ints, is moved aside (settings.corrupt) with one warning line and defaults apply. Reading a
+// value never writes.
 #pragma once
 
 #include <sys/types.h>
