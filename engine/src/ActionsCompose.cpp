@@ -20,28 +20,32 @@ std::vector<FiniteTimeAction*> withoutNulls(const std::vector<FiniteTimeAction*>
     std::vector<FiniteTimeAction*> kept;
     kept.reserve(actions.size());
     for (FiniteTimeAction* action : actions) {
-        if (action)
+        if (action) {
             kept.push_back(action);
+        }
     }
     return kept;
 }
 
 void retainAll(const std::vector<FiniteTimeAction*>& actions) {
-    for (FiniteTimeAction* action : actions)
+    for (FiniteTimeAction* action : actions) {
         action->retain();
+    }
 }
 
 void releaseAll(std::vector<FiniteTimeAction*>& actions) {
-    for (FiniteTimeAction* action : actions)
+    for (FiniteTimeAction* action : actions) {
         action->release();
+    }
     actions.clear();
 }
 
 std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& actions) {
     std::vector<FiniteTimeAction*> clones;
     clones.reserve(actions.size());
-    for (const FiniteTimeAction* action : actions)
+    for (const FiniteTimeAction* action : actions) {
         clones.push_back(action->clone());
+    }
     return clones;
 }
 
@@ -80,15 +84,17 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (current_ >= 0)
+    if (current_ >= 0) {
         actions_[current_]->stop();
+    }
     current_ = -1;
     ActionInterval::stop();
 }
 
 void Sequence::update(float t) {
-    if (actions_.empty() || !target_)
+    if (actions_.empty() || !target_) {
         return;
+    }
     RefPtr<Sequence> keepAlive(this);
     RefPtr<Node> keepTarget(target_);
 
@@ -110,8 +116,9 @@ void Sequence::update(float t) {
         if (current_ >= 0) {
             FiniteTimeAction* finished = actions_[current_];
             finished->update(1.f);
-            if (!target_)
+            if (!target_) {
                 return;
+            }
             finished->stop();
         }
         ++current_;
@@ -123,10 +130,12 @@ void Sequence::update(float t) {
     float local = length > 0.f ? (now - begin) / length : 1.f;
     // Only the outer ends may overshoot, so an elastic or back ease shows on the first and
     // last steps; inner steps stay within their own [0, 1].
-    if (current_ < last)
+    if (current_ < last) {
         local = std::min(local, 1.f);
-    if (current_ > 0)
+    }
+    if (current_ > 0) {
         local = std::max(local, 0.f);
+    }
     actions_[current_]->update(local);
 }
 
@@ -140,14 +149,16 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     auto* spawn = new Spawn();
     std::vector<FiniteTimeAction*> kept = withoutNulls(actions);
     float longest = 0.f;
-    for (FiniteTimeAction* action : kept)
+    for (FiniteTimeAction* action : kept) {
         longest = std::max(longest, action->getDuration());
+    }
     // Shorter actions wait out the rest of the spawn after they finish, so each one gets its
     // final update exactly once, when its own time is up.
     for (FiniteTimeAction*& action : kept) {
         float rest = longest - action->getDuration();
-        if (rest > 0.f)
+        if (rest > 0.f) {
             action = Sequence::create({action, DelayTime::create(rest)});
+        }
     }
     spawn->actions_ = kept;
     retainAll(spawn->actions_);
@@ -165,33 +176,38 @@ Spawn* Spawn::clone() const {
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    for (FiniteTimeAction* action : actions_)
+    for (FiniteTimeAction* action : actions_) {
         action->startWithTarget(target);
+    }
 }
 
 void Spawn::stop() {
-    for (FiniteTimeAction* action : actions_)
+    for (FiniteTimeAction* action : actions_) {
         action->stop();
+    }
     ActionInterval::stop();
 }
 
 void Spawn::update(float t) {
-    if (!target_)
+    if (!target_) {
         return;
+    }
     RefPtr<Spawn> keepAlive(this);
     RefPtr<Node> keepTarget(target_);
     for (FiniteTimeAction* action : actions_) {
         action->update(t);
-        if (!target_)
+        if (!target_) {
             return;
+        }
     }
 }
 
 // --- Repeat -------------------------------------------------------------------------------------
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    if (!action)
+    if (!action) {
         return nullptr;
+    }
     auto* repeat = new Repeat();
     repeat->inner_ = action;
     action->retain();
@@ -201,8 +217,9 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
 }
 
 Repeat::~Repeat() {
-    if (inner_)
+    if (inner_) {
         inner_->release();
+    }
 }
 
 Repeat* Repeat::clone() const {
@@ -213,20 +230,23 @@ void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     total_ = 0;
     innerRunning_ = times_ > 0;
-    if (innerRunning_)
+    if (innerRunning_) {
         inner_->startWithTarget(target);
+    }
 }
 
 void Repeat::stop() {
-    if (innerRunning_)
+    if (innerRunning_) {
         inner_->stop();
+    }
     innerRunning_ = false;
     ActionInterval::stop();
 }
 
 void Repeat::update(float t) {
-    if (!target_ || !innerRunning_)
+    if (!target_ || !innerRunning_) {
         return;
+    }
     RefPtr<Repeat> keepAlive(this);
     RefPtr<Node> keepTarget(target_);
 
@@ -234,8 +254,9 @@ void Repeat::update(float t) {
     const double now = static_cast<double>(t) * times_;
     while (total_ < times_ && now >= static_cast<double>(total_) + 1.0) {
         inner_->update(1.f);
-        if (!target_)
+        if (!target_) {
             return;
+        }
         inner_->stop();
         ++total_;
         if (total_ == times_) {
@@ -254,8 +275,9 @@ bool Repeat::isDone() const {
 // --- RepeatForever ------------------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
-    if (!action)
+    if (!action) {
         return nullptr;
+    }
     auto* repeat = new RepeatForever();
     repeat->inner_ = action;
     action->retain();
@@ -264,8 +286,9 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 }
 
 RepeatForever::~RepeatForever() {
-    if (inner_)
+    if (inner_) {
         inner_->release();
+    }
 }
 
 RepeatForever* RepeatForever::clone() const {
@@ -283,8 +306,9 @@ void RepeatForever::stop() {
 }
 
 void RepeatForever::step(float dt) {
-    if (!target_)
+    if (!target_) {
         return;
+    }
     RefPtr<RepeatForever> keepAlive(this);
     RefPtr<Node> keepTarget(target_);
 
@@ -294,16 +318,19 @@ void RepeatForever::step(float dt) {
     constexpr int kMaxRoundsPerStep = 64;
     const float length = inner_->getDuration();
     for (int round = 0; round < kMaxRoundsPerStep; ++round) {
-        if (!target_ || !inner_->isDone() || !(length > 0.f))
+        if (!target_ || !inner_->isDone() || !(length > 0.f)) {
             return;
+        }
         float overshoot = inner_->getElapsed() - length;
-        if (round == kMaxRoundsPerStep - 1)
+        if (round == kMaxRoundsPerStep - 1) {
             overshoot = std::fmod(overshoot, length);
+        }
         inner_->stop();
         inner_->startWithTarget(target_);
         inner_->step(0.f);  // the first step of a round is its start, t = 0
-        if (!target_)
+        if (!target_) {
             return;
+        }
         inner_->step(overshoot);
     }
 }

@@ -37,11 +37,13 @@ CallFunc* CallFunc::clone() const {
 }
 
 void CallFunc::update(float /*t*/) {
-    if (done_)
+    if (done_) {
         return;
+    }
     done_ = true;
-    if (!function_)
+    if (!function_) {
         return;
+    }
     // The function may stop this action (and so release it): keep it and its closure alive.
     RefPtr<CallFunc> keepAlive(this);
     function_();
@@ -60,11 +62,13 @@ CallFuncN* CallFuncN::clone() const {
 }
 
 void CallFuncN::update(float /*t*/) {
-    if (done_)
+    if (done_) {
         return;
+    }
     done_ = true;
-    if (!function_)
+    if (!function_) {
         return;
+    }
     RefPtr<CallFuncN> keepAlive(this);
     RefPtr<Node> keepTarget(target_);
     function_(target_);
@@ -77,14 +81,16 @@ CallFuncND* CallFuncND::create(Node* target, SEL_CallFuncND selector, void* data
     action->callTarget_ = target;
     action->selector_ = selector;
     action->data_ = data;
-    if (target)
+    if (target) {
         target->retain();
+    }
     return autoreleased(action);
 }
 
 CallFuncND::~CallFuncND() {
-    if (callTarget_)
+    if (callTarget_) {
         callTarget_->release();
+    }
 }
 
 CallFuncND* CallFuncND::clone() const {
@@ -92,11 +98,13 @@ CallFuncND* CallFuncND::clone() const {
 }
 
 void CallFuncND::update(float /*t*/) {
-    if (done_)
+    if (done_) {
         return;
+    }
     done_ = true;
-    if (!callTarget_ || !selector_)
+    if (!callTarget_ || !selector_) {
         return;
+    }
     RefPtr<CallFuncND> keepAlive(this);
     RefPtr<Node> keepCallTarget(callTarget_);
     RefPtr<Node> keepTarget(target_);
@@ -114,11 +122,13 @@ Show* Show::clone() const {
 }
 
 void Show::update(float /*t*/) {
-    if (done_)
+    if (done_) {
         return;
+    }
     done_ = true;
-    if (target_)
+    if (target_) {
         target_->setVisible(true);
+    }
 }
 
 Hide* Hide::create() {
@@ -130,11 +140,13 @@ Hide* Hide::clone() const {
 }
 
 void Hide::update(float /*t*/) {
-    if (done_)
+    if (done_) {
         return;
+    }
     done_ = true;
-    if (target_)
+    if (target_) {
         target_->setVisible(false);
+    }
 }
 
 // --- Place --------------------------------------------------------------------------------------
@@ -150,11 +162,13 @@ Place* Place::clone() const {
 }
 
 void Place::update(float /*t*/) {
-    if (done_)
+    if (done_) {
         return;
+    }
     done_ = true;
-    if (target_)
+    if (target_) {
         target_->setPosition(position_);
+    }
 }
 
 // --- RemoveSelf ---------------------------------------------------------------------------------
@@ -170,11 +184,13 @@ RemoveSelf* RemoveSelf::clone() const {
 }
 
 void RemoveSelf::update(float /*t*/) {
-    if (done_)
+    if (done_) {
         return;
+    }
     done_ = true;
-    if (!target_)
+    if (!target_) {
         return;
+    }
     // Removal with clean-up stops this very action; both must outlive the call.
     RefPtr<RemoveSelf> keepAlive(this);
     RefPtr<Node> keepTarget(target_);

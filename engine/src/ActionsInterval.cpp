@@ -39,7 +39,8 @@ void ActionInterval::step(float dt) {
     } else if (dt > 0.f) {  // NaN and negative deltas do not move time
         elapsed_ += dt;
     }
-    float t = elapsed_ / std::max(duration_, FLT_EPSILON);
+    // A zero duration is over on its first step.
+    float t = duration_ > 0.f ? elapsed_ / std::max(duration_, FLT_EPSILON) : 1.f;
     update(std::clamp(t, 0.f, 1.f));
     done_ = elapsed_ >= duration_;
 }
@@ -63,15 +64,17 @@ MoveBy* MoveBy::clone() const {
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (!target)
+    if (!target) {
         return;
+    }
     startPosition_ = target->getPosition();
     previousPosition_ = startPosition_;
 }
 
 void MoveBy::update(float t) {
-    if (!target_)
+    if (!target_) {
         return;
+    }
     // Whatever moved the node since our last step (another move, the game) is kept: moves
     // running together add up.
     Point moved = target_->getPosition() - previousPosition_;
@@ -94,8 +97,9 @@ MoveTo* MoveTo::clone() const {
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
-    if (!target)
+    if (!target) {
         return;
+    }
     delta_ = endPosition_ - target->getPosition();
 }
 
@@ -119,15 +123,17 @@ ScaleTo* ScaleTo::clone() const {
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (!target)
+    if (!target) {
         return;
+    }
     startX_ = target->getScaleX();
     startY_ = target->getScaleY();
 }
 
 void ScaleTo::update(float t) {
-    if (!target_)
+    if (!target_) {
         return;
+    }
     target_->setScaleX(startX_ + (endX_ - startX_) * t);
     target_->setScaleY(startY_ + (endY_ - startY_) * t);
 }
@@ -169,24 +175,29 @@ RotateTo* RotateTo::clone() const {
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (!target)
+    if (!target) {
         return;
+    }
     // Whole turns the node has made are dropped (the sign is kept), so the node ends within
     // a turn of where it started and never spins through them again.
     start_ = std::fmod(target->getRotation(), 360.f);
     // The shorter way: a turn of more than half a circle goes round the other side.
     delta_ = std::fmod(destination_ - start_, 360.f);
-    if (delta_ > 180.f)
+    if (delta_ > 180.f) {
         delta_ -= 360.f;
-    if (delta_ <= -180.f)
+    }
+    if (delta_ <= -180.f) {
         delta_ += 360.f;
-    if (!std::isfinite(delta_))
+    }
+    if (!std::isfinite(delta_)) {
         delta_ = 0.f;
+    }
 }
 
 void RotateTo::update(float t) {
-    if (target_)
+    if (target_) {
         target_->setRotation(start_ + delta_ * t);
+    }
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
@@ -202,13 +213,15 @@ RotateBy* RotateBy::clone() const {
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target)
+    if (target) {
         start_ = target->getRotation();
+    }
 }
 
 void RotateBy::update(float t) {
-    if (target_)
+    if (target_) {
         target_->setRotation(start_ + delta_ * t);
+    }
 }
 
 // --- FadeTo, FadeIn, FadeOut --------------------------------------------------------------------
@@ -226,13 +239,15 @@ FadeTo* FadeTo::clone() const {
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target)
+    if (target) {
         fromOpacity_ = target->getOpacity();
+    }
 }
 
 void FadeTo::update(float t) {
-    if (target_)
+    if (target_) {
         target_->setOpacity(lerpToByte(fromOpacity_, toOpacity_, t));
+    }
 }
 
 FadeIn* FadeIn::create(float duration) {
@@ -272,13 +287,15 @@ TintTo* TintTo::clone() const {
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target)
+    if (target) {
         from_ = target->getColor();
+    }
 }
 
 void TintTo::update(float t) {
-    if (!target_)
+    if (!target_) {
         return;
+    }
     target_->setColor(Color3B(lerpToByte(from_.r, to_.r, t), lerpToByte(from_.g, to_.g, t),
                               lerpToByte(from_.b, to_.b, t)));
 }
@@ -298,8 +315,9 @@ TintBy* TintBy::clone() const {
 
 void TintBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (!target)
+    if (!target) {
         return;
+    }
     const Color3B& color = target->getColor();
     fromR_ = color.r;
     fromG_ = color.g;
@@ -307,8 +325,9 @@ void TintBy::startWithTarget(Node* target) {
 }
 
 void TintBy::update(float t) {
-    if (!target_)
+    if (!target_) {
         return;
+    }
     // A darkening blink on a dark node stops at black instead of wrapping round to white.
     auto channel = [t](int16_t from, int16_t delta) {
         return lerpToByte(from, static_cast<float>(from) + delta, t);

@@ -22,7 +22,9 @@ inline float sanitizedDuration(float seconds) {
 // Interpolates and truncates to a byte; eased t may leave [0, 1], so clamp before the cast.
 inline uint8_t lerpToByte(float from, float to, float t) {
     float value = from + (to - from) * t;
-    if (!(value >= 0.f)) return 0;
+    if (!(value >= 0.f)) {
+        return 0;
+    }
     return static_cast<uint8_t>(std::min(value, 255.f));
 }
 

@@ -45,8 +45,9 @@ float easeOut(float t, float rate) {
 float easeInOut(float t, float rate) {
     rate = usableRate(rate);
     t *= 2.f;
-    if (t < 1.f)
+    if (t < 1.f) {
         return 0.5f * std::pow(t, rate);
+    }
     return 1.f - 0.5f * std::pow(2.f - t, rate);
 }
 
@@ -59,11 +60,13 @@ float expoEaseOut(float t) {
 }
 
 float expoEaseInOut(float t) {
-    if (t == 0.f || t == 1.f)
+    if (t == 0.f || t == 1.f) {
         return t;
+    }
     t *= 2.f;
-    if (t < 1.f)
+    if (t < 1.f) {
         return 0.5f * std::pow(2.f, 10.f * (t - 1.f));
+    }
     return 0.5f * (2.f - std::pow(2.f, -10.f * (t - 1.f)));
 }
 
@@ -80,8 +83,9 @@ float sineEaseInOut(float t) {
 }
 
 float elasticEaseIn(float t, float period) {
-    if (t == 0.f || t == 1.f)
+    if (t == 0.f || t == 1.f) {
         return t;
+    }
     period = usablePeriod(period);
     const float s = period / 4.f;
     t -= 1.f;
@@ -89,29 +93,33 @@ float elasticEaseIn(float t, float period) {
 }
 
 float elasticEaseOut(float t, float period) {
-    if (t == 0.f || t == 1.f)
+    if (t == 0.f || t == 1.f) {
         return t;
+    }
     period = usablePeriod(period);
     const float s = period / 4.f;
     return std::pow(2.f, -10.f * t) * std::sin((t - s) * 2.f * kPi / period) + 1.f;
 }
 
 float elasticEaseInOut(float t, float period) {
-    if (t == 0.f || t == 1.f)
+    if (t == 0.f || t == 1.f) {
         return t;
+    }
     period = usablePeriod(period);
     const float s = period / 4.f;
     t = t * 2.f - 1.f;
     const float wave = std::sin((t - s) * 2.f * kPi / period);
-    if (t < 0.f)
+    if (t < 0.f) {
         return -0.5f * std::pow(2.f, 10.f * t) * wave;
+    }
     return 0.5f * std::pow(2.f, -10.f * t) * wave + 1.f;
 }
 
 float bounceEaseOut(float t) {
     constexpr float k = 7.5625f;
-    if (t < 1.f / 2.75f)
+    if (t < 1.f / 2.75f) {
         return k * t * t;
+    }
     if (t < 2.f / 2.75f) {
         t -= 1.5f / 2.75f;
         return k * t * t + 0.75f;
@@ -142,8 +150,9 @@ float backEaseOut(float t) {
 float backEaseInOut(float t) {
     constexpr float s = kBackOvershoot * 1.525f;
     t *= 2.f;
-    if (t < 1.f)
+    if (t < 1.f) {
         return t * t * ((s + 1.f) * t - s) / 2.f;
+    }
     t -= 2.f;
     return t * t * ((s + 1.f) * t + s) / 2.f + 1.f;
 }
@@ -153,13 +162,15 @@ float backEaseInOut(float t) {
 // --- ActionEase ---------------------------------------------------------------------------------
 
 ActionEase::~ActionEase() {
-    if (inner_)
+    if (inner_) {
         inner_->release();
+    }
 }
 
 bool ActionEase::initWithAction(ActionInterval* action) {
-    if (!action)
+    if (!action) {
         return false;
+    }
     initWithDuration(action->getDuration());
     inner_ = action;
     inner_->retain();

@@ -43,8 +43,9 @@ void MenuItem::setTargetSelector(Node* target, SEL_MenuHandler handler) {
 }
 
 void MenuItem::activate() {
-    if (!enabled_)
+    if (!enabled_) {
         return;
+    }
     // The handler may remove this item, its menu or even its target from the scene.
     RefPtr<MenuItem> keepItem(this);
     if (callback_) {
@@ -74,8 +75,9 @@ MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, C
 }
 
 bool MenuItemSprite::initWithImages(Node* normalImage, Node* selectedImage, Callback callback) {
-    if (!Node::init())
+    if (!Node::init()) {
         return false;
+    }
     setAnchorPoint(Point::ANCHOR_MIDDLE);
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
@@ -113,8 +115,9 @@ void MenuItemSprite::updateImagesVisibility() {
     // With no pressed picture the normal one stays up while pressed.
     const bool showSelected = selectedImage_ && enabled_ && selected_;
     normal_->setVisible(!showSelected);
-    if (selectedImage_)
+    if (selectedImage_) {
         selectedImage_->setVisible(showSelected);
+    }
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
@@ -144,14 +147,16 @@ Menu* Menu::create() {
 
 Menu* Menu::createWithItem(MenuItem* item) {
     Menu* menu = create();
-    if (menu && item)
+    if (menu && item) {
         menu->addChild(item);
+    }
     return menu;
 }
 
 bool Menu::init() {
-    if (!Layer::init())
+    if (!Layer::init()) {
         return false;
+    }
     // The menu's space is its parent's: items are placed in the parent's coordinates.
     setAnchorPoint(Point::ZERO);
     setPosition(Point::ZERO);
@@ -162,16 +167,18 @@ bool Menu::init() {
 }
 
 Menu::~Menu() {
-    if (selectedItem_)
+    if (selectedItem_) {
         selectedItem_->release();
+    }
 }
 
 void Menu::onEnter() {
     Layer::onEnter();
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     // A menu taken out without clean-up keeps its listener; it is idle while off stage.
-    if (dispatcher->hasListenersForTarget(this))
+    if (dispatcher->hasListenersForTarget(this)) {
         return;
+    }
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
@@ -197,8 +204,9 @@ namespace {
 
 bool isShownWithAncestors(const Node* node) {
     for (; node; node = node->getParent()) {
-        if (!node->isVisible())
+        if (!node->isVisible()) {
             return false;
+        }
     }
     return true;
 }
@@ -209,7 +217,8 @@ MenuItem* Menu::itemForTouch(Touch* touch) {
     const Point local = convertToNodeSpace(touch->getLocation());
     sortAllChildren();
     const std::vector<Node*>& children = getChildren();
-    // What is drawn last lies on top and is asked first.
+    // What is drawn last lies on top and is asked first. No handler runs during the walk,
+    // so the children cannot change under it.
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local)) {
@@ -220,8 +229,9 @@ MenuItem* Menu::itemForTouch(Touch* touch) {
 }
 
 bool Menu::isTouchOnItem(const MenuItem* item, const Touch* touch) const {
-    if (!item || item->getParent() != this || !item->isVisible())
+    if (!item || item->getParent() != this || !item->isVisible()) {
         return false;
+    }
     return item->rect().containsPoint(convertToNodeSpace(touch->getLocation()));
 }
 
@@ -231,13 +241,15 @@ bool Menu::isTrackedTouch(const Touch* touch) const {
 
 RefPtr<MenuItem> Menu::endPress() {
     RefPtr<MenuItem> item(selectedItem_);
-    if (selectedItem_)
+    if (selectedItem_) {
         selectedItem_->release();
+    }
     selectedItem_ = nullptr;
     tracking_ = false;
     trackedTouchId_ = -1;
-    if (item)
+    if (item) {
         item->unselected();
+    }
     return item;
 }
 
@@ -245,11 +257,13 @@ RefPtr<MenuItem> Menu::endPress() {
 
 bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
     // One press at a time; a second finger goes to whatever lies beneath.
-    if (!enabled_ || tracking_ || !touch || !isShownWithAncestors(this))
+    if (!enabled_ || tracking_ || !touch || !isShownWithAncestors(this)) {
         return false;
+    }
     MenuItem* item = itemForTouch(touch);
-    if (!item)
+    if (!item) {
         return false;
+    }
     selectedItem_ = item;
     selectedItem_->retain();  // the game may remove the button while the finger is down
     tracking_ = true;
@@ -259,8 +273,9 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
 }
 
 void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
-    if (!isTrackedTouch(touch))
+    if (!isTrackedTouch(touch)) {
         return;
+    }
     const bool over = isTouchOnItem(selectedItem_, touch);
     if (over && !selectedItem_->isSelected()) {
         selectedItem_->selected();
@@ -270,18 +285,21 @@ void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
 }
 
 void Menu::onTouchEnded(Touch* touch, Event* /*event*/) {
-    if (!isTrackedTouch(touch))
+    if (!isTrackedTouch(touch)) {
         return;
+    }
     const bool inside = isTouchOnItem(selectedItem_, touch);
     RefPtr<MenuItem> item = endPress();
     // The press is over before the handler runs: it may remove this menu or start another.
-    if (inside && enabled_)
+    if (inside && enabled_) {
         item->activate();
+    }
 }
 
 void Menu::onTouchCancelled(Touch* touch, Event* /*event*/) {
-    if (!isTrackedTouch(touch))
+    if (!isTrackedTouch(touch)) {
         return;
+    }
     endPress();
 }
 

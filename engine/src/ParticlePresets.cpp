@@ -1,6 +1,5 @@
 // The standard particle presets: explosion, sun, fireworks, fire and galaxy. Each starts at
 // the window centre (fire near the bottom) and draws the built-in soft particle.
-
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
 #include "sdl/ParticleTexture.h"

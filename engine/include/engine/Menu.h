@@ -16,7 +16,7 @@
 namespace engine {
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Node* sender)>;
 
     virtual void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -40,7 +40,7 @@ public:
     Rect rect() const { return getBoundingBox(); }
     void describe(NodeDescription& out) const override;
 
-protected:
+  protected:
     MenuItem();
     ~MenuItem() override;
     bool enabled_ = true;
@@ -51,7 +51,7 @@ protected:
 };
 
 class MenuItemSprite : public MenuItem {
-public:
+  public:
     // The images become children of the item; the item's content size is the normal image's.
     static MenuItemSprite* create(Node* normalImage, Node* selectedImage,
                                   Callback callback = nullptr);
@@ -59,7 +59,9 @@ public:
     static MenuItemSprite* create(Node* normalImage, Node* selectedImage, T* target,
                                   void (T::*handler)(Node*)) {
         MenuItemSprite* item = create(normalImage, selectedImage);
-        if (item) item->setTarget(target, handler);
+        if (item) {
+            item->setTarget(target, handler);
+        }
         return item;
     }
     bool initWithImages(Node* normalImage, Node* selectedImage, Callback callback);
@@ -70,7 +72,7 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-protected:
+  protected:
     MenuItemSprite() = default;
     void updateImagesVisibility();
     Node* normal_ = nullptr;
@@ -79,23 +81,25 @@ protected:
 
 // Images from standalone files.
 class MenuItemImage : public MenuItemSprite {
-public:
+  public:
     static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
                                  Callback callback = nullptr);
     template <class T>
     static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
                                  T* target, void (T::*handler)(Node*)) {
         MenuItemImage* item = create(normalFile, selectedFile);
-        if (item) item->setTarget(target, handler);
+        if (item) {
+            item->setTarget(target, handler);
+        }
         return item;
     }
 
-protected:
+  protected:
     MenuItemImage() = default;
 };
 
 class Menu : public Layer {
-public:
+  public:
     static Menu* create();
     static Menu* createWithItem(MenuItem* item);
     bool init() override;
@@ -113,7 +117,7 @@ public:
     void onTouchCancelled(Touch* touch, Event* event) override;
     void describe(NodeDescription& out) const override;
 
-protected:
+  protected:
     Menu() = default;
     ~Menu() override;
     // The topmost enabled, visible item under the touch, or null.

@@ -42,8 +42,7 @@ class RenderContext {
     bool isAccelerated() const { return accelerated_; }
 
     // Makes this the Director's renderer and draw hook (drawing the running scene every frame).
-    // The destructor uninstalls it when it is still installed; uninstall before
-    // Director::destroyInstance() so the Director is not brought back to life.
+    // The destructor uninstalls it when it is still installed.
     void install();
     void uninstall();
 

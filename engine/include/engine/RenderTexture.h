@@ -12,7 +12,7 @@ class Sprite;
 class Texture2D;
 
 class RenderTexture : public Node {
-public:
+  public:
     // Null when the size is not positive or no renderer can make a target (Director has no
     // renderer). Starts transparent. The node's anchor is its centre, where its sprite lies.
     static RenderTexture* create(int width, int height);
@@ -33,7 +33,7 @@ public:
     Sprite* getSprite() const { return sprite_; }
     void describe(NodeDescription& out) const override;
 
-private:
+  private:
     Sprite* sprite_ = nullptr;
     Texture2D* texture_ = nullptr;  // retained
     int width_ = 0;

@@ -24,7 +24,7 @@ struct QuadVertex {
 };
 
 class Renderer {
-public:
+  public:
     // screenSize: the virtual device screen in engine units.
     Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize);
     ~Renderer();
@@ -64,7 +64,7 @@ public:
     // blend functions are then approximated by the nearest one.
     bool supportsCustomBlending() const { return customBlending_; }
 
-private:
+  private:
     struct Batch;
     void applyClip();
     void setSDLTarget(SDL_Texture* target);

@@ -22,7 +22,7 @@ namespace engine {
 class Texture2D;
 
 class SpriteFrame : public Ref {
-public:
+  public:
     // rect: pixels in the texture as stored (a rotated frame is stored turned 90° clockwise,
     // so its rect is height x width). offset: the trimmed picture's centre offset from the
     // source picture's centre. originalSize: the untrimmed size.
@@ -40,7 +40,7 @@ public:
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
 
-private:
+  private:
     SpriteFrame() = default;
     Texture2D* texture_ = nullptr;  // retained
     Rect rect_;
@@ -51,7 +51,7 @@ private:
 };
 
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
 
@@ -69,7 +69,7 @@ public:
     // Sheets larger than this many frames are refused.
     static constexpr std::size_t kMaxFramesPerSheet = 1u << 16;
 
-private:
+  private:
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     std::unordered_map<std::string, SpriteFrame*> frames_;  // retained

@@ -18,7 +18,7 @@ struct SDL_Renderer;
 namespace engine {
 
 class Texture2D : public Ref {
-public:
+  public:
     // Null (with one line on standard error) when the file is missing or not an image.
     static Texture2D* createWithFile(const std::string& path);
     static Texture2D* createWithImageData(const std::vector<std::uint8_t>& bytes,
@@ -51,7 +51,7 @@ public:
     // targets become empty.
     static void forgetRenderer(SDL_Renderer* renderer);
 
-private:
+  private:
     Texture2D();
     void releaseUpload();
     std::string key_;
@@ -65,7 +65,7 @@ private:
 };
 
 class TextureCache {
-public:
+  public:
     static TextureCache* getInstance();
     static void destroyInstance();
 
@@ -81,7 +81,7 @@ public:
     void removeAllTextures();
     std::size_t getTextureCount() const { return textures_.size(); }
 
-private:
+  private:
     TextureCache() = default;
     ~TextureCache();
     struct Entry {

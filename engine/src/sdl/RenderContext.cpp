@@ -23,7 +23,9 @@ namespace {
 
 RenderContext* installedContext = nullptr;
 
-int pixelsOf(float units) { return std::clamp(int(std::lround(units)), 1, Texture2D::kMaxSide); }
+int pixelsOf(float units) {
+    return std::clamp(int(std::lround(units)), 1, Texture2D::kMaxSide);
+}
 
 }  // namespace
 
@@ -44,9 +46,8 @@ std::unique_ptr<RenderContext> RenderContext::createHeadless(const Size& screenS
         return nullptr;
     }
     context->ownsVideoSubsystem_ = true;
-    context->window_ =
-        SDL_CreateWindow("Zellivan", 0, 0, pixelsOf(screenSize.width),
-                         pixelsOf(screenSize.height), SDL_WINDOW_HIDDEN);
+    context->window_ = SDL_CreateWindow("Zellivan", 0, 0, pixelsOf(screenSize.width),
+                                        pixelsOf(screenSize.height), SDL_WINDOW_HIDDEN);
     if (!context->window_) {
         logError("RenderContext: cannot create a hidden window: %s", SDL_GetError());
         return nullptr;
@@ -59,8 +60,7 @@ std::unique_ptr<RenderContext> RenderContext::createHeadless(const Size& screenS
 }
 
 std::unique_ptr<RenderContext> RenderContext::createForWindow(SDL_Window* window,
-                                                              const Size& screenSize,
-                                                              bool vsync) {
+                                                              const Size& screenSize, bool vsync) {
     if (!window) {
         logError("RenderContext: no window to draw into");
         return nullptr;
@@ -83,7 +83,6 @@ bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
         flags |= SDL_RENDERER_PRESENTVSYNC;
     }
     sdlRenderer_ = SDL_CreateRenderer(window, -1, flags);
-    accelerated_ = sdlRenderer_ != nullptr;
     if (!sdlRenderer_) {
         static bool reported = false;
         if (!reported) {
@@ -91,13 +90,17 @@ bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
             logError("RenderContext: no accelerated renderer (%s); using SDL's software renderer",
                      SDL_GetError());
         }
-        sdlRenderer_ = SDL_CreateRenderer(window, -1,
-                                          SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        sdlRenderer_ =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!sdlRenderer_) {
         logError("RenderContext: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
+    // A render driver named in the environment may be the software one whatever was asked.
+    SDL_RendererInfo info;
+    accelerated_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 &&
+                   (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     target_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 pixelsOf(screenSize_.width), pixelsOf(screenSize_.height));
     if (!target_) {
@@ -107,8 +110,8 @@ bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, screenSize_);
-    viewport_ = Rect(0.f, 0.f, float(pixelsOf(screenSize_.width)),
-                     float(pixelsOf(screenSize_.height)));
+    viewport_ =
+        Rect(0.f, 0.f, float(pixelsOf(screenSize_.width)), float(pixelsOf(screenSize_.height)));
     drawableViewport_ = viewport_;
     if (!headless_) {
         updateViewport();
@@ -137,7 +140,9 @@ RenderContext::~RenderContext() {
 
 // --- Installation in the Director -----------------------------------------------------------
 
-RenderContext* RenderContext::getInstalled() { return installedContext; }
+RenderContext* RenderContext::getInstalled() {
+    return installedContext;
+}
 
 void RenderContext::install() {
     if (installedContext && installedContext != this) {
@@ -154,8 +159,8 @@ void RenderContext::uninstall() {
         return;
     }
     installedContext = nullptr;
-    Director* director = Director::getInstance();
-    if (director->getRenderer() == renderer_.get()) {
+    Director* director = Director::getInstanceIfCreated();
+    if (director && director->getRenderer() == renderer_.get()) {
         director->setRenderer(nullptr);
         director->setDrawHook(nullptr);
     }
@@ -197,8 +202,8 @@ void RenderContext::updateViewport() {
     const float scale = std::min(float(outputW) / targetW, float(outputH) / targetH);
     const float w = std::floor(targetW * scale);
     const float h = std::floor(targetH * scale);
-    drawableViewport_ = Rect(std::floor((float(outputW) - w) / 2.f),
-                             std::floor((float(outputH) - h) / 2.f), w, h);
+    drawableViewport_ =
+        Rect(std::floor((float(outputW) - w) / 2.f), std::floor((float(outputH) - h) / 2.f), w, h);
     // Mouse and touch positions come in window coordinates, which high-DPI displays scale.
     int windowW = 0, windowH = 0;
     SDL_GetWindowSize(window_, &windowW, &windowH);

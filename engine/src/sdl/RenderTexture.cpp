@@ -41,8 +41,8 @@ bool RenderTexture::initWithSize(int width, int height) {
     if (!renderer || width <= 0 || height <= 0) {
         return false;
     }
-    texture_ = Texture2D::createRenderTarget(renderer->getSDLRenderer(), width, height,
-                                             "RenderTexture");
+    texture_ =
+        Texture2D::createRenderTarget(renderer->getSDLRenderer(), width, height, "RenderTexture");
     if (!texture_) {
         return false;
     }
@@ -64,8 +64,9 @@ bool RenderTexture::initWithSize(int width, int height) {
 
 RenderTexture::~RenderTexture() {
     // An unbalanced begin must not leave the renderer drawing into a texture that is gone.
-    if (beginDepth_ > 0) {
-        Renderer* renderer = Director::getInstance()->getRenderer();
+    Director* director = Director::getInstanceIfCreated();
+    if (beginDepth_ > 0 && director) {
+        Renderer* renderer = director->getRenderer();
         for (; beginDepth_ > 0 && renderer && renderer == beganOn_; --beginDepth_) {
             renderer->popRenderTarget();
         }

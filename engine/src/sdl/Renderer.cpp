@@ -19,17 +19,38 @@ namespace {
 
 bool toSDLFactor(int glFactor, SDL_BlendFactor& out) {
     switch (glFactor) {
-        case blend::ZERO: out = SDL_BLENDFACTOR_ZERO; return true;
-        case blend::ONE: out = SDL_BLENDFACTOR_ONE; return true;
-        case blend::SRC_COLOR: out = SDL_BLENDFACTOR_SRC_COLOR; return true;
-        case blend::ONE_MINUS_SRC_COLOR: out = SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR; return true;
-        case blend::SRC_ALPHA: out = SDL_BLENDFACTOR_SRC_ALPHA; return true;
-        case blend::ONE_MINUS_SRC_ALPHA: out = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA; return true;
-        case blend::DST_ALPHA: out = SDL_BLENDFACTOR_DST_ALPHA; return true;
-        case blend::ONE_MINUS_DST_ALPHA: out = SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA; return true;
-        case blend::DST_COLOR: out = SDL_BLENDFACTOR_DST_COLOR; return true;
-        case blend::ONE_MINUS_DST_COLOR: out = SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR; return true;
-        default: return false;
+        case blend::ZERO:
+            out = SDL_BLENDFACTOR_ZERO;
+            return true;
+        case blend::ONE:
+            out = SDL_BLENDFACTOR_ONE;
+            return true;
+        case blend::SRC_COLOR:
+            out = SDL_BLENDFACTOR_SRC_COLOR;
+            return true;
+        case blend::ONE_MINUS_SRC_COLOR:
+            out = SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+            return true;
+        case blend::SRC_ALPHA:
+            out = SDL_BLENDFACTOR_SRC_ALPHA;
+            return true;
+        case blend::ONE_MINUS_SRC_ALPHA:
+            out = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+            return true;
+        case blend::DST_ALPHA:
+            out = SDL_BLENDFACTOR_DST_ALPHA;
+            return true;
+        case blend::ONE_MINUS_DST_ALPHA:
+            out = SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+            return true;
+        case blend::DST_COLOR:
+            out = SDL_BLENDFACTOR_DST_COLOR;
+            return true;
+        case blend::ONE_MINUS_DST_COLOR:
+            out = SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -49,8 +70,7 @@ SDL_BlendMode customBlendMode(const BlendFunc& blend) {
         dst = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
     }
     return SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                      SDL_BLENDOPERATION_ADD);
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
 // The nearest of SDL's built-in modes, for renderers without custom blending.
@@ -99,7 +119,9 @@ Renderer::~Renderer() = default;
 
 // --- Frames and quads -----------------------------------------------------------------------
 
-void Renderer::beginFrame(const Color4B& clearColor) { clearTarget(clearColor); }
+void Renderer::beginFrame(const Color4B& clearColor) {
+    clearTarget(clearColor);
+}
 
 void Renderer::clearTarget(const Color4B& color) {
     flush();
@@ -156,8 +178,8 @@ void Renderer::flush() {
     if (batch.empty()) {
         return;
     }
-    SDL_BlendMode mode = customBlending_ ? customBlendMode(batch.blend)
-                                         : builtInBlendMode(batch.blend);
+    SDL_BlendMode mode =
+        customBlending_ ? customBlendMode(batch.blend) : builtInBlendMode(batch.blend);
     int status = batch.texture ? SDL_SetTextureBlendMode(batch.texture, mode)
                                : SDL_SetRenderDrawBlendMode(sdl_, mode);
     if (status != 0 && customBlending_) {

@@ -32,7 +32,8 @@ bool pngHeaderTooLarge(const std::vector<std::uint8_t>& bytes) {
     };
     std::uint32_t width = be32(16);
     std::uint32_t height = be32(20);
-    return width > std::uint32_t(Texture2D::kMaxSide) || height > std::uint32_t(Texture2D::kMaxSide);
+    return width > std::uint32_t(Texture2D::kMaxSide) ||
+           height > std::uint32_t(Texture2D::kMaxSide);
 }
 
 }  // namespace
@@ -80,8 +81,7 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
         return nullptr;
     }
     if (surface->w <= 0 || surface->h <= 0 || surface->w > kMaxSide || surface->h > kMaxSide) {
-        logError("Texture2D: '%s' has an unusable size %dx%d", key.c_str(), surface->w,
-                 surface->h);
+        logError("Texture2D: '%s' has an unusable size %dx%d", key.c_str(), surface->w, surface->h);
         SDL_FreeSurface(surface);
         return nullptr;
     }
@@ -111,8 +111,7 @@ Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int 
     SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                             SDL_TEXTUREACCESS_TARGET, width, height);
     if (!target) {
-        logError("Texture2D: cannot make a %dx%d render target: %s", width, height,
-                 SDL_GetError());
+        logError("Texture2D: cannot make a %dx%d render target: %s", width, height, SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
@@ -126,7 +125,9 @@ Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int 
     return texture;
 }
 
-Texture2D::Texture2D() { liveTextures().push_back(this); }
+Texture2D::Texture2D() {
+    liveTextures().push_back(this);
+}
 
 Texture2D::~Texture2D() {
     auto& live = liveTextures();

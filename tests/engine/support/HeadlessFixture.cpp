@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -59,6 +60,70 @@ Color4B CapturedImage::pixelAt(int x, int y) const {
     return imagePixelAt(x, height_ - 1 - y);
 }
 
+bool writePNG(const std::string& path, int w, int h,
+              const std::function<Color4B(int column, int row)>& pixel) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        return false;
+    }
+    for (int row = 0; row < h; ++row) {
+        auto* dst = static_cast<std::uint8_t*>(surface->pixels) + row * surface->pitch;
+        for (int column = 0; column < w; ++column) {
+            Color4B c = pixel(column, row);
+            std::uint8_t* p = dst + column * 4;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    }
+    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool writeTextFile(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+std::string sheetPlist(const std::string& textureFile, const std::string& size,
+                       const std::vector<SheetFrameSpec>& frames) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\"><dict>\n<key>frames</key><dict>\n";
+    for (const SheetFrameSpec& f : frames) {
+        xml += "<key>" + f.name + "</key><dict>\n";
+        if (!f.frame.empty()) {
+            xml += "<key>frame</key><string>" + f.frame + "</string>\n";
+        }
+        if (f.rawXml.find("<key>rotated</key>") == std::string::npos) {
+            xml += std::string("<key>rotated</key>") + (f.rotated ? "<true/>" : "<false/>") +
+                   "\n";
+        }
+        if (!f.offset.empty()) {
+            xml += "<key>offset</key><string>" + f.offset + "</string>\n";
+        }
+        if (!f.sourceSize.empty()) {
+            xml += "<key>sourceSize</key><string>" + f.sourceSize + "</string>\n";
+        }
+        xml += f.rawXml + "</dict>\n";
+    }
+    xml += "</dict>\n<key>metadata</key><dict>\n<key>format</key><integer>2</integer>\n";
+    xml += "<key>textureFileName</key><string>" + textureFile + "</string>\n";
+    if (!size.empty()) {
+        xml += "<key>size</key><string>" + size + "</string>\n";
+    }
+    xml += "</dict>\n</dict></plist>\n";
+    return xml;
+}
+
 ::testing::AssertionResult colorNear(const Color4B& actual, const Color4B& expected,
                                      int tolerance) {
     auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
@@ -74,7 +139,8 @@ Color4B CapturedImage::pixelAt(int x, int y) const {
 
 // --- HeadlessFixture --------------------------------------------------------------------------
 
-HeadlessFixture::HeadlessFixture(const engine::Size& screenSize) : screenSize_(screenSize) {}
+HeadlessFixture::HeadlessFixture(const engine::Size& screenSize, RendererChoice renderer)
+    : screenSize_(screenSize), rendererChoice_(renderer) {}
 
 HeadlessFixture::~HeadlessFixture() = default;
 
@@ -95,7 +161,11 @@ void HeadlessFixture::SetUp() {
     files->setWritablePath(writablePath_);
 
     engine::Director::getInstance()->setWinSize(screenSize_);
+    if (rendererChoice_ == RendererChoice::Software) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
     context_ = engine::RenderContext::createHeadless(screenSize_);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     ASSERT_NE(context_, nullptr) << "no headless renderer";
     context_->setDrawEveryFrame(true);
     context_->install();
@@ -105,6 +175,7 @@ void HeadlessFixture::TearDown() {
     if (context_) {
         context_->uninstall();
     }
+    // Scenes and caches go before the context: their textures belong to its renderer.
     engine::Director::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
@@ -126,7 +197,14 @@ void HeadlessFixture::stepFrames(int n, float dt) {
 
 engine::Scene* HeadlessFixture::runNewScene() {
     engine::Scene* scene = engine::Scene::create();
-    engine::Director::getInstance()->runWithScene(scene);
+    auto* director = engine::Director::getInstance();
+    if (director->getRunningScene() || director->getSceneStackSize() > 0) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    // The Director switches scenes at the start of a frame: run an empty one.
+    stepFrames(1, 0.f);
     return scene;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,12 +57,14 @@ class HeadlessFixture : public ::testing::Test {
 
     // Runs n frames of dt seconds each through the Director (update, draw, after-draw, drain).
     void stepFrames(int n, float dt = 1.f / 60.f);
-    // A fresh scene, run by the Director and returned (owned by the Director).
+    // A fresh scene, made the running one (replacing any other) by one frame of no time, and
+    // returned (owned by the Director).
     engine::Scene* runNewScene();
     // Draws the running scene as it is now (no time passes), writes it to path (a bare name goes
     // into the writable folder) and loads it back.
     CapturedImage captureTo(const std::string& path);
 
+    // The writable folder, with a trailing slash; a fresh temporary folder for every test.
     const std::string& writablePath() const { return writablePath_; }
     engine::RenderContext& context() { return *context_; }
     const engine::Size& screenSize() const { return screenSize_; }
@@ -70,6 +73,7 @@ class HeadlessFixture : public ::testing::Test {
 
   private:
     engine::Size screenSize_;
+    RendererChoice rendererChoice_;
     std::string writablePath_;
     std::unique_ptr<engine::RenderContext> context_;
 };
