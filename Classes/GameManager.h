@@ -12,7 +12,7 @@ class GameLevelDataController;
 class HunterBot;
 
 class GameManager : public engine::Node {
-public:
+  public:
     static constexpr const char* kHighScoreKey = "HighScore_RozeriRura";
     static constexpr const char* kFirstBootKey = "firstBootKey";
     // The smallest score a game can produce, so a first minimum game never beats it.
@@ -45,7 +45,7 @@ public:
     // Not owned: the gameplay scene owns the hunters; index = node tag.
     std::vector<HunterBot*> hunters;
 
-private:
+  private:
     GameManager() = default;
     bool setUp();
 

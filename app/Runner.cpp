@@ -179,10 +179,10 @@ void Runner::configureFiles() {
 }
 
 void Runner::configureAudio() {
+    // Headless and muted runs keep the default back end, which records the calls.
     if (options_.headless || options_.mute)
-        return;  // the default back end records
-    std::unique_ptr<engine::AudioBackend>
-        mixer;  // TEMP until the store branch lands: engine::createMixerAudioBackend();
+        return;
+    std::unique_ptr<engine::AudioBackend> mixer = engine::createMixerAudioBackend();
     if (mixer) {
         engine::AudioEngine::getInstance()->setBackend(std::move(mixer));
     } else {

@@ -127,12 +127,15 @@ TEST_F(ZellivanHeadless, ABadRecordingIsRefusedWithItsLineNumber) {
 }
 
 TEST_F(ZellivanHeadless, WithoutAScriptItRunsTheFramesAskedForAndTheDemoMoves) {
-    ProcessResult still = run({"--frames", "0", "--dump", path("0.json")});
+    // The first frame starts the scene; the next ones move it.
+    ProcessResult still = run({"--frames", "1", "--dump", path("0.json")});
     ProcessResult moved = run({"--frames", "30", "--dump", path("30.json")});
     ASSERT_EQ(still.exitCode, 0) << still.err;
     ASSERT_EQ(moved.exitCode, 0) << moved.err;
-    const json* before = findNode(parse(readFile(path("0.json"))), "name", "spinner");
-    const json* after = findNode(parse(readFile(path("30.json"))), "name", "spinner");
+    json first = parse(readFile(path("0.json")));
+    json last = parse(readFile(path("30.json")));
+    const json* before = findNode(first, "name", "spinner");
+    const json* after = findNode(last, "name", "spinner");
     ASSERT_TRUE(before && after);
     EXPECT_NE((*before)["position"], (*after)["position"]);
 }
