@@ -67,6 +67,7 @@ class Renderer {
   private:
     struct Batch;
     void applyClip();
+    SDL_Texture* whiteTexture();
     void setSDLTarget(SDL_Texture* target);
 
     SDL_Renderer* sdl_ = nullptr;
@@ -82,6 +83,7 @@ class Renderer {
     int drawCallsThisFrame_ = 0;
     int drawCallsLastFrame_ = 0;
     bool customBlending_ = true;
+    SDL_Texture* white_ = nullptr;  // for flat quads, made on first use
 };
 
 }  // namespace engine

@@ -104,8 +104,7 @@ std::string sheetPlist(const std::string& textureFile, const std::string& size,
             xml += "<key>frame</key><string>" + f.frame + "</string>\n";
         }
         if (f.rawXml.find("<key>rotated</key>") == std::string::npos) {
-            xml += std::string("<key>rotated</key>") + (f.rotated ? "<true/>" : "<false/>") +
-                   "\n";
+            xml += std::string("<key>rotated</key>") + (f.rotated ? "<true/>" : "<false/>") + "\n";
         }
         if (!f.offset.empty()) {
             xml += "<key>offset</key><string>" + f.offset + "</string>\n";

@@ -47,9 +47,33 @@ class CapturedImage {
 ::testing::AssertionResult colorNear(const engine::Color4B& actual, const engine::Color4B& expected,
                                      int tolerance = 3);
 
+// Writes a PNG of w x h pixels whose colour at (column, row) (image coordinates, row 0 on top)
+// the function gives; returns false when it cannot.
+bool writePNG(const std::string& path, int w, int h,
+              const std::function<engine::Color4B(int column, int row)>& pixel);
+
+bool writeTextFile(const std::string& path, const std::string& text);
+
+// One frame of a sprite-sheet property list; empty strings leave the key out.
+struct SheetFrameSpec {
+    std::string name;
+    std::string frame;  // "{{x,y},{w,h}}"
+    bool rotated = false;
+    std::string offset = "{0,0}";
+    std::string sourceSize;
+    std::string rawXml;  // extra keys, written as they are; a "rotated" key here replaces ours
+};
+// A sheet (format 2 key names) naming its texture; `size` "" leaves the metadata size out.
+std::string sheetPlist(const std::string& textureFile, const std::string& size,
+                       const std::vector<SheetFrameSpec>& frames);
+
+// Which renderer the fixture asks for.
+enum class RendererChoice { Default, Software };
+
 class HeadlessFixture : public ::testing::Test {
   protected:
-    explicit HeadlessFixture(const engine::Size& screenSize = engine::Size(750.f, 1334.f));
+    explicit HeadlessFixture(const engine::Size& screenSize = engine::Size(750.f, 1334.f),
+                             RendererChoice renderer = RendererChoice::Default);
     ~HeadlessFixture() override;
 
     void SetUp() override;
