@@ -230,6 +230,7 @@ TEST_F(RendererTest, TexturesSurviveTheRendererTheyWereUploadedTo) {
         drawRect(r, Rect(0, 0, 8, 8), kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, red);
     };
     EXPECT_TRUE(colorNear(drawAndCapture(body).pixelAt(4, 4), kRed));
+    stepFrames(1);  // the scene starts running
 
     {
         auto other = engine::RenderContext::createHeadless(Size(32.f, 32.f));

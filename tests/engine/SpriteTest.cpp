@@ -348,6 +348,10 @@ TEST_F(SpriteTest, SpritesOfOneSheetDrawInOneCall) {
 
 TEST_F(SpriteTest, AnimateShowsTheFrameOfTheElapsedTimeForEver) {
     engine::Scene* scene = runNewScene();
+    Sprite* sprite = Sprite::createWithSpriteFrameName("turnedTrimmed.png");
+    scene->addChild(sprite);
+    stepFrames(1, 0.f);  // the scene starts running
+
     auto& frames = *engine::SpriteFrameCache::getInstance();
     std::vector<engine::SpriteFrame*> list = {frames.getSpriteFrameByName("plain.png"),
                                               frames.getSpriteFrameByName("turned.png"),
@@ -356,8 +360,6 @@ TEST_F(SpriteTest, AnimateShowsTheFrameOfTheElapsedTimeForEver) {
     ASSERT_NE(animation, nullptr);
     EXPECT_FLOAT_EQ(animation->getDuration(), 0.3f);
 
-    Sprite* sprite = Sprite::createWithSpriteFrameName("turnedTrimmed.png");
-    scene->addChild(sprite);
     sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
 
     // The first frame after runAction starts the action (elapsed 0); each later one adds 1/60 s.

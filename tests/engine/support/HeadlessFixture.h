@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/Types.h"
 
-namespace engine {
-class Scene;
-}
+#include "engine/Scene.h"
 
 namespace enginetest {
 
@@ -81,11 +80,11 @@ class HeadlessFixture : public ::testing::Test {
 
     // Runs n frames of dt seconds each through the Director (update, draw, after-draw, drain).
     void stepFrames(int n, float dt = 1.f / 60.f);
-    // A fresh scene, made the running one (replacing any other) by one frame of no time, and
-    // returned (owned by the Director).
+    // A fresh scene handed to the Director (replacing any other) and returned. The Director
+    // makes it the running scene at the start of the next frame; captureTo draws it at once.
     engine::Scene* runNewScene();
-    // Draws the running scene as it is now (no time passes), writes it to path (a bare name goes
-    // into the writable folder) and loads it back.
+    // Draws the scene of the last runNewScene (else the running scene) as it is now (no time
+    // passes), writes it to path (a bare name goes into the writable folder) and loads it back.
     CapturedImage captureTo(const std::string& path);
 
     // The writable folder, with a trailing slash; a fresh temporary folder for every test.
@@ -100,6 +99,7 @@ class HeadlessFixture : public ::testing::Test {
     RendererChoice rendererChoice_;
     std::string writablePath_;
     std::unique_ptr<engine::RenderContext> context_;
+    engine::RefPtr<engine::Scene> lastScene_;
 };
 
 }  // namespace enginetest
