@@ -199,6 +199,9 @@ void Renderer::flush() {
         // A driver that refuses a composed mode still knows the built-in ones.
         SDL_SetTextureBlendMode(batch.texture, builtInBlendMode(batch.blend));
     }
+    if (recording_) {
+        record(mode);
+    }
     if (SDL_RenderGeometry(sdl_, batch.texture, batch.vertices.data(), int(batch.vertices.size()),
                            batch.indices.data(), int(batch.indices.size())) != 0) {
         static bool reported = false;
@@ -209,6 +212,18 @@ void Renderer::flush() {
     }
     ++drawCallsThisFrame_;
     batch.clear();
+}
+
+void Renderer::record(int sdlBlendMode) {
+    const Batch& batch = *batch_;
+    RecordedBatch copy;
+    copy.texture = batch.texture;
+    copy.sdlBlendMode = sdlBlendMode;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(batch.vertices.data());
+    copy.vertices.assign(bytes, bytes + batch.vertices.size() * sizeof(SDL_Vertex));
+    copy.vertexCount = int(batch.vertices.size());
+    copy.indices = batch.indices;
+    recorded_.push_back(std::move(copy));
 }
 
 // --- Clipping -------------------------------------------------------------------------------
