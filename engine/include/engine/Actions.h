@@ -4,8 +4,9 @@
 // interval actions (move, scale, rotate, fade, tint, delay); compositions (sequence, spawn,
 // repeat, repeat forever). Easings are in Easing.h.
 //
-// Interval actions map elapsed time to t in [0, 1] and call update(t). Sequences and repeats
-// always deliver each step's final update(1) before the next step starts.
+// Interval actions map elapsed time to t in [0, 1] and call update(t): the first step after a
+// start is t = 0 (a zero duration ends there, at t = 1), later steps add their delta. Sequences
+// and repeats always deliver each step's final update(1) before the next step starts.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,7 @@ namespace engine {
 // --- Base classes ---------------------------------------------------------------------------
 
 class Action : public Ref {
-public:
+  public:
     virtual Action* clone() const = 0;
     virtual void startWithTarget(Node* target);
     virtual void stop();
@@ -37,7 +38,7 @@ public:
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 
-protected:
+  protected:
     Action() = default;
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
@@ -45,17 +46,17 @@ protected:
 };
 
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     void setDuration(float duration) { duration_ = duration; }
     FiniteTimeAction* clone() const override = 0;
 
-protected:
+  protected:
     float duration_ = 0.f;
 };
 
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
     void step(float dt) override;
@@ -63,50 +64,50 @@ public:
     float getElapsed() const { return elapsed_; }
     ActionInterval* clone() const override = 0;
 
-protected:
+  protected:
     float elapsed_ = 0.f;
     bool firstTick_ = true;
     bool done_ = false;
 };
 
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }
     ActionInstant* clone() const override = 0;
 
-protected:
+  protected:
     bool done_ = false;
 };
 
 // --- Instant actions ------------------------------------------------------------------------
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> function);
     CallFunc* clone() const override;
     void update(float t) override;
 
-protected:
+  protected:
     std::function<void()> function_;
 };
 
 // Calls the function with the action's target.
 class CallFuncN : public ActionInstant {
-public:
+  public:
     static CallFuncN* create(std::function<void(Node*)> function);
     CallFuncN* clone() const override;
     void update(float t) override;
 
-protected:
+  protected:
     std::function<void(Node*)> function_;
 };
 
 // Calls a member function of `target` with the action's node and an opaque pointer.
 // The target is retained while the action lives.
 class CallFuncND : public ActionInstant {
-public:
+  public:
     static CallFuncND* create(Node* target, SEL_CallFuncND selector, void* data);
     template <class T>
     static CallFuncND* create(T* target, void (T::*selector)(Node*, void*), void* data) {
@@ -117,171 +118,171 @@ public:
     CallFuncND* clone() const override;
     void update(float t) override;
 
-protected:
+  protected:
     Node* callTarget_ = nullptr;
     SEL_CallFuncND selector_ = nullptr;
     void* data_ = nullptr;
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
     Show* clone() const override;
     void update(float t) override;
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     Hide* clone() const override;
     void update(float t) override;
 };
 
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(const Point& position);
     Place* clone() const override;
     void update(float t) override;
 
-protected:
+  protected:
     Point position_;
 };
 
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static RemoveSelf* create(bool cleanup = true);
     RemoveSelf* clone() const override;
     void update(float t) override;
 
-protected:
+  protected:
     bool cleanup_ = true;
 };
 
 // --- Interval actions -----------------------------------------------------------------------
 
 class MoveBy : public ActionInterval {
-public:
+  public:
     static MoveBy* create(float duration, const Point& delta);
     MoveBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Point delta_;
     Point startPosition_;
     Point previousPosition_;
 };
 
 class MoveTo : public MoveBy {
-public:
+  public:
     static MoveTo* create(float duration, const Point& position);
     MoveTo* clone() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     Point endPosition_;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     ScaleTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float startX_ = 1.f, startY_ = 1.f, endX_ = 1.f, endY_ = 1.f;
 };
 
 class ScaleBy : public ScaleTo {
-public:
+  public:
     static ScaleBy* create(float duration, float scale);
     static ScaleBy* create(float duration, float scaleX, float scaleY);
     ScaleBy* clone() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     float byX_ = 1.f, byY_ = 1.f;
 };
 
 // Turns the shorter way to the angle (degrees, clockwise).
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RotateTo* create(float duration, float degrees);
     RotateTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float destination_ = 0.f;
     float start_ = 0.f;
     float delta_ = 0.f;
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RotateBy* create(float duration, float degrees);
     RotateBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float delta_ = 0.f;
     float start_ = 0.f;
 };
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, uint8_t opacity);
     FadeTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     uint8_t toOpacity_ = 255;
     uint8_t fromOpacity_ = 255;
 };
 
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float duration);
     FadeIn* clone() const override;
 };
 
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override;
 };
 
 class TintTo : public ActionInterval {
-public:
+  public:
     static TintTo* create(float duration, uint8_t red, uint8_t green, uint8_t blue);
     TintTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Color3B to_;
     Color3B from_;
 };
 
 // Deltas may be negative; the colour is clamped to 0..255 on the way.
 class TintBy : public ActionInterval {
-public:
+  public:
     static TintBy* create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue);
     TintBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     int16_t deltaR_ = 0, deltaG_ = 0, deltaB_ = 0;
     int16_t fromR_ = 0, fromG_ = 0, fromB_ = 0;
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     DelayTime* clone() const override;
     void update(float t) override;
@@ -290,13 +291,14 @@ public:
 // --- Compositions ---------------------------------------------------------------------------
 
 class Sequence : public ActionInterval {
-public:
+  public:
     // Null entries are skipped. A one-step sequence is allowed.
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Sequence* create(FiniteTimeAction* first, A*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(rest)...});
+        return create(
+            std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(rest)...});
     }
     ~Sequence() override;
     Sequence* clone() const override;
@@ -304,19 +306,20 @@ public:
     void stop() override;
     void update(float t) override;
 
-protected:
+  protected:
     std::vector<FiniteTimeAction*> actions_;  // retained
     std::vector<float> ends_;                 // cumulative end time of each step
     int current_ = -1;
 };
 
 class Spawn : public ActionInterval {
-public:
+  public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Spawn* create(FiniteTimeAction* first, A*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(rest)...});
+        return create(
+            std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(rest)...});
     }
     ~Spawn() override;
     Spawn* clone() const override;
@@ -324,12 +327,12 @@ public:
     void stop() override;
     void update(float t) override;
 
-protected:
+  protected:
     std::vector<FiniteTimeAction*> actions_;  // retained
 };
 
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     ~Repeat() override;
     Repeat* clone() const override;
@@ -338,24 +341,25 @@ public:
     void update(float t) override;
     bool isDone() const override;
 
-protected:
+  protected:
     FiniteTimeAction* inner_ = nullptr;  // retained
     unsigned times_ = 1;
-    unsigned total_ = 0;
-    float nextDt_ = 0.f;
+    unsigned total_ = 0;         // rounds finished
+    bool innerRunning_ = false;  // started and not yet stopped
 };
 
 class RepeatForever : public ActionInterval {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
     ~RepeatForever() override;
     RepeatForever* clone() const override;
     void startWithTarget(Node* target) override;
+    void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
     ActionInterval* getInnerAction() const { return inner_; }
 
-protected:
+  protected:
     ActionInterval* inner_ = nullptr;  // retained
 };
 

@@ -11,7 +11,7 @@ namespace engine {
 class SpriteFrame;
 
 class Animation : public Ref {
-public:
+  public:
     // Null frames are skipped. loops: how many times Animate plays it.
     static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
                                              float delayPerUnit, unsigned loops = 1);
@@ -21,7 +21,7 @@ public:
     unsigned getLoops() const { return loops_; }
     float getDuration() const { return delayPerUnit_ * float(frames_.size()); }
 
-private:
+  private:
     Animation() = default;
     std::vector<SpriteFrame*> frames_;  // retained
     float delayPerUnit_ = 0.f;
@@ -29,7 +29,7 @@ private:
 };
 
 class Animate : public ActionInterval {
-public:
+  public:
     static Animate* create(Animation* animation);
     ~Animate() override;
     Animate* clone() const override;
@@ -37,7 +37,7 @@ public:
     void update(float t) override;
     Animation* getAnimation() const { return animation_; }
 
-private:
+  private:
     Animation* animation_ = nullptr;  // retained
     int lastFrame_ = -1;
 };

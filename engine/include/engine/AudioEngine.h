@@ -4,13 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void playBackgroundMusic(const std::string& path, bool loop) = 0;
     virtual void pauseBackgroundMusic() = 0;
@@ -35,10 +36,15 @@ struct AudioCall {
     bool loop = false;
     float value = 0.f;  // volume, pitch or id as the operation implies
     unsigned id = 0;
+    float pan = 0.f;   // playEffect only
+    float gain = 1.f;  // playEffect only
 };
 
+// Records every call with the file name as given. A name that FileUtils cannot find (or "")
+// plays nothing: the call is still recorded, an effect gets id 0, and a missing name is
+// reported once.
 class RecordingAudioBackend : public AudioBackend {
-public:
+  public:
     void playBackgroundMusic(const std::string& path, bool loop) override;
     void pauseBackgroundMusic() override;
     void resumeBackgroundMusic() override;
@@ -57,24 +63,37 @@ public:
     void clear() { calls_.clear(); }
     std::size_t count(const std::string& op) const;
 
-private:
+  private:
+    bool playable(const std::string& file);
+
     std::vector<AudioCall> calls_;
     bool musicPlaying_ = false;
     unsigned nextId_ = 1;
+    std::set<std::string> reported_;
 };
 
+// SDL2_mixer's back end for the window. Opens the audio device; on failure reports once and
+// returns null (the caller keeps the recording back end).
+std::unique_ptr<AudioBackend> createMixerAudioBackend();
+
 class AudioEngine {
-public:
+  public:
     static AudioEngine* getInstance();
+    // Not destroyed by exit-time destruction: a mixer back end must close before SDL_Quit, so
+    // the runner calls this explicitly.
     static void destroyInstance();
 
-    // Default back end: recording. The runner installs SDL2_mixer's for the window.
+    // Default back end: recording. The runner installs SDL2_mixer's for the window. Null puts
+    // a fresh recording back end in place.
     void setBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend* getBackend() const { return backend_.get(); }
     // The recording back end when that is the one in use, else null.
     RecordingAudioBackend* getRecording() const;
 
-    // Bare names are resolved through FileUtils; the recorded file is the name as given.
+    // Bare names are resolved through FileUtils for a real back end (a name that is not found
+    // is reported once and plays nothing); the recording back end gets the name as given.
+    // Volumes: 0 is silent, 1 full; a back end clamps what it cannot play louder. NaN is
+    // ignored.
     void playBackgroundMusic(const std::string& file, bool loop = false);
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
@@ -92,12 +111,16 @@ public:
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return effectsVolume_; }
 
-private:
+  private:
     AudioEngine();
     ~AudioEngine();
+    // The path to hand to the back end; "" when there is nothing to play.
+    std::string pathFor(const std::string& file);
+
     std::unique_ptr<AudioBackend> backend_;
     float musicVolume_ = 1.f;
     float effectsVolume_ = 1.f;
+    std::set<std::string> reported_;
 };
 
 }  // namespace engine

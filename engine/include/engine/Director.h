@@ -21,10 +21,12 @@ class Scene;
 class Scheduler;
 
 class Director {
-public:
+  public:
     static Director* getInstance();
     // Ends the running scene, drains the pool and resets every service (tests, process exit).
     static void destroyInstance();
+    // The director if it exists; never creates one (destructors running after teardown).
+    static Director* getInstanceIfCreated();
 
     // Window size and visible size are equal: there is no design resolution.
     Size getWinSize() const { return winSize_; }
@@ -72,15 +74,19 @@ public:
     Renderer* getRenderer() const { return renderer_; }
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
 
-private:
+  private:
     Director();
     ~Director();
     void switchToNextScene();
+    void setNextScene(Scene* scene, bool cleanupOld);
+    void runAfterDrawCallbacks();
 
     Size winSize_;
     GLView* view_ = nullptr;
     Scene* runningScene_ = nullptr;
-    Scene* nextScene_ = nullptr;
+    Scene* nextScene_ = nullptr;  // retained while pending
+    bool switchPending_ = false;  // nextScene_ may be null: the last scene was popped
+    bool cleanupOldScene_ = false;
     std::vector<Scene*> sceneStack_;  // retained
     double animationInterval_ = 1.0 / 60.0;
     bool displayStats_ = false;

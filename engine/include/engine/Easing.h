@@ -28,38 +28,38 @@ float backEaseInOut(float t);
 }  // namespace tweenfunc
 
 class ActionEase : public ActionInterval {
-public:
+  public:
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_; }
 
-protected:
+  protected:
     bool initWithAction(ActionInterval* action);
     virtual float ease(float t) const = 0;
     ActionInterval* inner_ = nullptr;  // retained
 };
 
-#define ENGINE_DECLARE_EASE(Name)                      \
-    class Name : public ActionEase {                   \
-    public:                                            \
-        static Name* create(ActionInterval* action);   \
-        Name* clone() const override;                  \
-                                                       \
-    protected:                                         \
-        float ease(float t) const override;            \
+#define ENGINE_DECLARE_EASE(Name)                    \
+    class Name : public ActionEase {                 \
+      public:                                        \
+        static Name* create(ActionInterval* action); \
+        Name* clone() const override;                \
+                                                     \
+      protected:                                     \
+        float ease(float t) const override;          \
     };
 
-#define ENGINE_DECLARE_EASE_WITH(Name, Param)                      \
-    class Name : public ActionEase {                               \
-    public:                                                        \
-        static Name* create(ActionInterval* action, float Param);  \
-        Name* clone() const override;                              \
-                                                                   \
-    protected:                                                     \
-        float ease(float t) const override;                        \
-        float Param##_ = 0.f;                                      \
+#define ENGINE_DECLARE_EASE_WITH(Name, Param)                     \
+    class Name : public ActionEase {                              \
+      public:                                                     \
+        static Name* create(ActionInterval* action, float Param); \
+        Name* clone() const override;                             \
+                                                                  \
+      protected:                                                  \
+        float ease(float t) const override;                       \
+        float Param##_ = 0.f;                                     \
     };
 
 ENGINE_DECLARE_EASE_WITH(EaseIn, rate)

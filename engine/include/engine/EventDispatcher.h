@@ -20,7 +20,7 @@ namespace engine {
 class Node;
 
 class EventListenerTouchOneByOne : public Ref {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
@@ -34,10 +34,11 @@ public:
     bool isEnabled() const { return enabled_; }
 
     // Set by the dispatcher.
+    bool isRegistered() const { return registered_; }
     Node* getAssociatedNode() const { return node_; }
     int getFixedPriority() const { return fixedPriority_; }
 
-private:
+  private:
     friend class EventDispatcher;
     EventListenerTouchOneByOne() = default;
     bool swallow_ = false;
@@ -49,7 +50,7 @@ private:
 };
 
 class EventDispatcher {
-public:
+  public:
     EventDispatcher();
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -74,9 +75,16 @@ public:
     bool isTouchDown(int id) const;
     std::vector<int> getTouchIdsDown() const;
 
-private:
+  private:
     struct ActiveTouch;
     std::vector<EventListenerTouchOneByOne*> orderedListenersForTouch() const;
+    std::vector<RefPtr<EventListenerTouchOneByOne>> snapshot() const;
+    static bool isActive(const EventListenerTouchOneByOne* listener);
+    static bool claims(const EventListenerTouchOneByOne* listener, int id);
+    void registerListener(EventListenerTouchOneByOne* listener);
+    void unregister(EventListenerTouchOneByOne* listener);
+    // Erases and releases unregistered listeners unless a dispatch is walking them.
+    void dropUnregistered();
     ActiveTouch* findTouch(int id);
     void finishTouch(int id, bool cancelled, const Point* viewPoint);
 

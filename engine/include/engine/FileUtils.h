@@ -10,17 +10,21 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils* getInstance();
 
     // Folders searched, in order, for relative names. A recursive path also finds bare file
-    // names anywhere below it ("background1.png" in assets/images/).
+    // names anywhere below it ("background1.png" in assets/images/); the files are indexed
+    // when the path is added, shallower ones first, then in name order, so the first match is
+    // the same on every machine. Each path is asked in turn: the name directly below it, then
+    // (for a bare name) its index.
     void addSearchPath(const std::string& directory, bool recursive = false);
     void clearSearchPaths();
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
     // An absolute path is returned as it is; a relative one is looked up in the search paths;
-    // "" when nothing is found.
+    // "" when nothing is found. Names with NUL bytes, and relative names whose ".." would leave
+    // the folder they are looked up in, find nothing.
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
 
@@ -31,20 +35,25 @@ public:
     std::string writablePathFor(const std::string& filename) const;
 
     // Reads a whole file (resolved as above), refusing files larger than maxBytes.
-    std::optional<std::vector<std::uint8_t>> getDataFromFile(
-        const std::string& filename, std::size_t maxBytes = 64u << 20) const;
+    std::optional<std::vector<std::uint8_t>> getDataFromFile(const std::string& filename,
+                                                             std::size_t maxBytes = 64u
+                                                                                    << 20) const;
     std::optional<std::string> getStringFromFile(const std::string& filename,
                                                  std::size_t maxBytes = 64u << 20) const;
 
-    // Removes a file; a missing file is not an error (returns true).
+    // Removes a file (a relative path is taken inside the writable folder); a missing file is
+    // not an error (returns true).
     bool removeFile(const std::string& path) const;
     // Creates the folder and its parents; true when it exists afterwards.
     bool createDirectories(const std::string& directory) const;
 
-private:
+  private:
     FileUtils() = default;
+    std::string findInSearchPath(std::size_t index, const std::string& relativeName) const;
+
     std::vector<std::string> searchPaths_;
-    std::unordered_map<std::string, std::string> bareNameIndex_;
+    // One index per search path (empty for a non-recursive one): bare name -> full path.
+    std::vector<std::unordered_map<std::string, std::string>> bareNameIndexes_;
     std::string writablePath_;
 };
 

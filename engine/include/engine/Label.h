@@ -4,10 +4,11 @@
 // The text is measured and rendered once per change of text or style (never every frame), at
 // about the size it appears on screen, so it stays sharp when scaled up. The content size is
 // in the units the game gave (the box, or the measured text for a 0 x 0 box) and is up to
-// date as soon as a setter returns.
+// date as soon as a setter returns. Labels are anchored at their middle unless told otherwise.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/Node.h"
 
@@ -16,7 +17,7 @@ namespace engine {
 class Texture2D;
 
 class Label : public Node {
-public:
+  public:
     static Label* createWithSystemFont(const std::string& text, const std::string& font,
                                        float fontSize, const Size& dimensions = Size::ZERO,
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
@@ -58,15 +59,25 @@ public:
     void updateContent();
     // How many times the texture was rendered (tests check it does not happen every frame).
     int getRenderCount() const { return renderCount_; }
-    // The size the current text needs at the current font size, ignoring the box.
+    // The size the current text needs at the current font size, ignoring the box (outline
+    // included). The second form measures at another font size without changing the label.
     Size measureText() const;
+    Size measureText(float fontSize) const;
+
+    // Closes every cached font (tests, process exit); fonts reopen on next use.
+    static void purgeCachedFonts();
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
     void describe(NodeDescription& out) const override;
 
-protected:
+  protected:
     Label() = default;
+    // Lays the text out again (content size) and asks for a new rendering.
     void markDirty();
+    // Renders the texture with about `scale` device pixels per unit.
+    void renderAt(float scale);
+    // The scale to render at after a change, given the scale the label is shown at now.
+    float scaleAfterChange(float shownScale) const;
 
     std::string text_;
     std::string font_;
@@ -80,7 +91,11 @@ protected:
     bool dirty_ = true;
     float renderedScale_ = 0.f;
     int renderCount_ = 0;
-    Texture2D* texture_ = nullptr;  // retained
+    Texture2D* texture_ = nullptr;    // retained
+    std::string fontPath_;            // resolved font file, "" when none exists
+    std::vector<std::string> lines_;  // the text broken into lines at the box width
+    Size textSize_;                   // the lines' block in units, outline included
+    float texturePixelsPerUnit_ = 1.f;
 };
 
 }  // namespace engine

@@ -7,12 +7,14 @@
 namespace engine {
 
 class Event;
+class EventListenerTouchOneByOne;
 class Touch;
 
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
+    ~Layer() override;
     void describe(NodeDescription& out) const override;
 
     virtual bool onTouchBegan(Touch* touch, Event* event);
@@ -22,7 +24,11 @@ public:
 
     // Registers a one-by-one listener (not swallowing) at scene-graph priority for this layer
     // whose handlers are the four virtuals above.
+    // Calling it again while the listener is registered does nothing.
     void enableTouchHandlers();
+
+  private:
+    RefPtr<EventListenerTouchOneByOne> touchListener_;
 };
 
 }  // namespace engine

@@ -11,11 +11,12 @@
 
 #include "engine/Layer.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Node* sender)>;
 
     virtual void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -39,7 +40,7 @@ public:
     Rect rect() const { return getBoundingBox(); }
     void describe(NodeDescription& out) const override;
 
-protected:
+  protected:
     MenuItem();
     ~MenuItem() override;
     bool enabled_ = true;
@@ -50,7 +51,7 @@ protected:
 };
 
 class MenuItemSprite : public MenuItem {
-public:
+  public:
     // The images become children of the item; the item's content size is the normal image's.
     static MenuItemSprite* create(Node* normalImage, Node* selectedImage,
                                   Callback callback = nullptr);
@@ -58,7 +59,9 @@ public:
     static MenuItemSprite* create(Node* normalImage, Node* selectedImage, T* target,
                                   void (T::*handler)(Node*)) {
         MenuItemSprite* item = create(normalImage, selectedImage);
-        if (item) item->setTarget(target, handler);
+        if (item) {
+            item->setTarget(target, handler);
+        }
         return item;
     }
     bool initWithImages(Node* normalImage, Node* selectedImage, Callback callback);
@@ -69,7 +72,7 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-protected:
+  protected:
     MenuItemSprite() = default;
     void updateImagesVisibility();
     Node* normal_ = nullptr;
@@ -78,28 +81,35 @@ protected:
 
 // Images from standalone files.
 class MenuItemImage : public MenuItemSprite {
-public:
+  public:
     static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
                                  Callback callback = nullptr);
     template <class T>
     static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
                                  T* target, void (T::*handler)(Node*)) {
         MenuItemImage* item = create(normalFile, selectedFile);
-        if (item) item->setTarget(target, handler);
+        if (item) {
+            item->setTarget(target, handler);
+        }
         return item;
     }
 
-protected:
+  protected:
     MenuItemImage() = default;
 };
 
 class Menu : public Layer {
-public:
+  public:
     static Menu* create();
     static Menu* createWithItem(MenuItem* item);
     bool init() override;
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
+
+    // Registers the menu's swallowing touch listener (once; clean-up removes it).
+    void onEnter() override;
+    // Drops a press in progress without activating anything.
+    void onExit() override;
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
@@ -107,12 +117,19 @@ public:
     void onTouchCancelled(Touch* touch, Event* event) override;
     void describe(NodeDescription& out) const override;
 
-protected:
+  protected:
     Menu() = default;
+    ~Menu() override;
+    // The topmost enabled, visible item under the touch, or null.
     MenuItem* itemForTouch(Touch* touch);
+    bool isTouchOnItem(const MenuItem* item, const Touch* touch) const;
+    bool isTrackedTouch(const Touch* touch) const;
+    // Ends the press: hands back the pressed item (unselected) for a last look, or null.
+    RefPtr<MenuItem> endPress();
     bool enabled_ = true;
-    MenuItem* selectedItem_ = nullptr;
+    MenuItem* selectedItem_ = nullptr;  // retained while pressed
     bool tracking_ = false;
+    int trackedTouchId_ = -1;
 };
 
 }  // namespace engine

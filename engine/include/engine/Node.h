@@ -37,7 +37,7 @@ struct NodeDescription {
 };
 
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     virtual bool init();
     ~Node() override;
@@ -117,7 +117,7 @@ public:
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
     virtual void reorderChild(Node* child, int localZOrder);
-    // Children in drawing order (z, then arrival); sorts lazily.
+    // Children are kept in drawing order (z, then arrival); this re-sorts if that was broken.
     void sortAllChildren();
 
     void setTag(int tag) { tag_ = tag; }
@@ -174,9 +174,11 @@ public:
         return isScheduledSelector(toSchedule(selector));
     }
 
-    // Pauses or resumes this node's actions, timers and touch listeners.
+    // Pauses or resumes this node's actions, timers and touch listeners. onExit pauses and
+    // onEnter resumes, so nothing of a node outside the running scene ticks.
     virtual void pause();
     virtual void resume();
+    bool isPaused() const { return paused_; }
 
     // --- Geometry -------------------------------------------------------------------------
     // The content rectangle transformed into the parent's space (includes scale, rotation).
@@ -208,7 +210,7 @@ public:
     // Order of arrival among siblings; used for stable z sorting.
     std::uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
-protected:
+  protected:
     Node();
 
     template <class T>
@@ -245,6 +247,13 @@ protected:
     std::string name_;
 
     bool running_ = false;
+    bool paused_ = false;
+
+  private:
+    // Actions, timers and listeners of a node outside the running scene wait for onEnter.
+    bool startsPaused() const { return !running_ || paused_; }
+    void updateCascadeOpacity();
+    void updateCascadeColor();
 };
 
 }  // namespace engine

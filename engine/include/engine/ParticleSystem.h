@@ -11,15 +11,18 @@
 
 namespace engine {
 
+class PlistValue;
 class Texture2D;
 
 class ParticleSystem : public Node {
-public:
+  public:
     enum class Mode { GRAVITY = 0, RADIUS = 1 };
     enum class PositionType { FREE, RELATIVE, GROUPED };
     static constexpr float DURATION_INFINITY = -1.f;
     static constexpr float START_SIZE_EQUAL_TO_END_SIZE = -1.f;
     static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.f;
+    // No system holds more particles than this (files asking for more are rejected).
+    static constexpr int MAX_TOTAL_PARTICLES = 10000;
 
     // Missing or invalid file: one line on standard error and an empty system that removes
     // itself (never a crash).
@@ -108,8 +111,19 @@ public:
     bool isAutoRemoveOnFinish() const { return autoRemoveOnFinish_; }
     const std::string& getSourceFile() const { return sourceFile_; }
 
-protected:
+  protected:
     ParticleSystem() = default;
+    void addParticle();
+    void updateParticles(float dt);
+    // One-shot timer: leaves the parent once finished (never from inside the particle walk).
+    void removeWhenFinished(float dt);
+    // Puts the system into the finished, empty state a bad file leaves it in.
+    void becomeEmpty();
+    // Reads the emitter settings of a particle file; false (with one line on standard error)
+    // when a value is missing, malformed or out of range.
+    bool applyFileSettings(const PlistValue& settings, const std::string& resolvedPath);
+    void loadFileTexture(const PlistValue& settings, const std::string& resolvedPath);
+
     struct Particle {
         Point position, start, direction;
         Color4F color, deltaColor;
@@ -143,36 +157,37 @@ protected:
     Texture2D* texture_ = nullptr;  // retained
     BlendFunc blend_;
     bool autoRemoveOnFinish_ = false;
+    bool removalScheduled_ = false;
     std::string sourceFile_;
 };
 
 // The standard presets; each uses the engine's built-in fire texture.
 class ParticleExplosion : public ParticleSystem {
-public:
+  public:
     static ParticleExplosion* create();
     static ParticleExplosion* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n) override;
 };
 class ParticleSun : public ParticleSystem {
-public:
+  public:
     static ParticleSun* create();
     static ParticleSun* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n) override;
 };
 class ParticleFireworks : public ParticleSystem {
-public:
+  public:
     static ParticleFireworks* create();
     static ParticleFireworks* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n) override;
 };
 class ParticleFire : public ParticleSystem {
-public:
+  public:
     static ParticleFire* create();
     static ParticleFire* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n) override;
 };
 class ParticleGalaxy : public ParticleSystem {
-public:
+  public:
     static ParticleGalaxy* create();
     static ParticleGalaxy* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n) override;

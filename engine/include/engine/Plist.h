@@ -2,8 +2,8 @@
 // Malformed or hostile input yields an error naming the file, never a crash.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,7 +13,7 @@
 namespace engine {
 
 class PlistValue {
-public:
+  public:
     enum class Type { Null, Dict, Array, String, Integer, Real, Bool, Data };
     using Dict = std::map<std::string, PlistValue>;
     using Array = std::vector<PlistValue>;
@@ -51,7 +51,7 @@ public:
     std::optional<double> asNumber() const;
     std::optional<bool> asBool() const;
 
-private:
+  private:
     explicit PlistValue(Type t) : type_(t) {}
     Type type_ = Type::Null;
     Dict dict_;

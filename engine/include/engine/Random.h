@@ -6,7 +6,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static Random& engineGenerator();
     explicit Random(std::uint64_t seed = 0x5eed1234abcdULL) : state_(seed) {}
     std::uint64_t next();
@@ -15,7 +15,7 @@ public:
     // Uniform in [-1, 1).
     float nextMinus1To1() { return nextFloat() * 2.f - 1.f; }
 
-private:
+  private:
     std::uint64_t state_;
 };
 

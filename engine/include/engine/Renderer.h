@@ -16,21 +16,26 @@ namespace engine {
 
 class Texture2D;
 
-// Corners in scene space: bottom-left, bottom-right, top-left, top-right; uv in 0..1 per corner.
+// Corners in scene space: bottom-left, bottom-right, top-left, top-right; uv in 0..1 per corner,
+// in the texture's own orientation (v = 0 is the top row of the image).
 struct QuadVertex {
     Point position;
     Point uv;
 };
 
 class Renderer {
-public:
+  public:
     // screenSize: the virtual device screen in engine units.
     Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Clears the current target. Draw calls made outside a frame (render textures filled
+    // during an update) count towards the next frame.
     void beginFrame(const Color4B& clearColor);
+    // Flushes, then fills the current target (whatever the clip) with the colour.
+    void clearTarget(const Color4B& color);
     // Flushes the batch; the caller presents or reads back.
     void endFrame();
 
@@ -44,16 +49,26 @@ public:
     void popClipRect();
 
     // Redirects drawing into a target texture (render textures); null restores the screen.
+    // Each target has its own clip stack, empty when pushed; popping restores the previous
+    // target with its clip.
     void pushRenderTarget(SDL_Texture* target, const Size& targetSize);
     void popRenderTarget();
+    // The size scene coordinates are flipped against: the top target's, else the screen's.
+    Size getTargetSize() const;
 
     int getDrawCallsLastFrame() const { return drawCallsLastFrame_; }
     int getDrawCallsThisFrame() const { return drawCallsThisFrame_; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     const Size& getScreenSize() const { return screenSize_; }
+    // False on SDL's software renderer, whose blending knows only SDL's built-in modes; custom
+    // blend functions are then approximated by the nearest one.
+    bool supportsCustomBlending() const { return customBlending_; }
 
-private:
+  private:
     struct Batch;
+    void applyClip();
+    void setSDLTarget(SDL_Texture* target);
+
     SDL_Renderer* sdl_ = nullptr;
     Size screenSize_;
     std::unique_ptr<Batch> batch_;
@@ -61,10 +76,12 @@ private:
     struct TargetEntry {
         SDL_Texture* texture;
         Size size;
+        std::vector<Rect> savedClips;  // the clip stack of the target below
     };
     std::vector<TargetEntry> targetStack_;
     int drawCallsThisFrame_ = 0;
     int drawCallsLastFrame_ = 0;
+    bool customBlending_ = true;
 };
 
 }  // namespace engine

@@ -19,7 +19,7 @@ namespace engine {
 class ActionManager;
 
 class Scheduler {
-public:
+  public:
     Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -36,8 +36,8 @@ public:
 
     // Member-function timers. Scheduling a selector that is already scheduled on the target
     // replaces it: interval, repeat and delay start again from zero (a pending one-shot restarts).
-    void schedule(SEL_SCHEDULE selector, Node* target, float interval, unsigned repeat,
-                  float delay, bool paused);
+    void schedule(SEL_SCHEDULE selector, Node* target, float interval, unsigned repeat, float delay,
+                  bool paused);
     void unschedule(SEL_SCHEDULE selector, Node* target);
     bool isScheduled(SEL_SCHEDULE selector, const Node* target) const;
 
@@ -59,9 +59,15 @@ public:
     void setTimeScale(float scale) { timeScale_ = scale; }
     float getTimeScale() const { return timeScale_; }
 
-private:
+  private:
     struct UpdateEntry;
     struct TimerEntry;
+    void tickTimer(TimerEntry& entry, float dt);
+    void addTimer(std::unique_ptr<TimerEntry> entry, float interval, unsigned repeat, float delay,
+                  bool paused);
+    void removeUpdateEntry(UpdateEntry& entry);
+    void setPaused(const void* target, bool paused);
+    void compactIfIdle();
     std::vector<std::unique_ptr<UpdateEntry>> updates_;
     std::vector<std::unique_ptr<TimerEntry>> timers_;
     std::vector<const void*> pausedTargets_;
@@ -69,6 +75,7 @@ private:
     float timeScale_ = 1.f;
     std::uint64_t nextSequence_ = 0;
     bool updating_ = false;
+    bool updatesNeedSorting_ = false;
 };
 
 }  // namespace engine

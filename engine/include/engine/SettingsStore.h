@@ -7,11 +7,11 @@
 // warning line and defaults apply. Reading a value never writes.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/types.h>
 
 namespace engine {
 
@@ -27,7 +27,7 @@ struct FileOps {
 };
 
 class SettingsStore {
-public:
+  public:
     static constexpr const char* kFileName = "settings.plist";
     static constexpr const char* kCorruptFileName = "settings.corrupt";
 
@@ -48,7 +48,7 @@ public:
     // True when the last save reached the disk.
     bool lastSaveSucceeded() const { return lastSaveOk_; }
 
-private:
+  private:
     SettingsStore();
     void loadIfNeeded();
     void save();

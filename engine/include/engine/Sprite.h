@@ -12,7 +12,7 @@ class SpriteFrame;
 class Texture2D;
 
 class Sprite : public Node {
-public:
+  public:
     static Sprite* create();
     // Missing file or frame: one line on standard error and an empty but valid sprite.
     static Sprite* create(const std::string& filename);
@@ -43,7 +43,10 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform) override;
     void describe(NodeDescription& out) const override;
 
-protected:
+  protected:
+    // Displayed colour and opacity; premultiplied when opacity modifies the colour.
+    Color4B getQuadColor() const;
+
     SpriteFrame* frame_ = nullptr;  // retained
     std::string imageName_;         // frame name or file name, for the dump
     bool flippedX_ = false;
@@ -51,17 +54,21 @@ protected:
     BlendFunc blend_;
 };
 
+// Its sprites draw as children do; the renderer batches their quads anyway. A missing texture
+// file is reported once and leaves a valid node without a texture.
 class SpriteBatchNode : public Node {
-public:
+  public:
     static SpriteBatchNode* create(const std::string& textureFile, int capacity = 29);
     bool initWithFile(const std::string& textureFile, int capacity);
     ~SpriteBatchNode() override;
+    int getCapacity() const { return capacity_; }
     Texture2D* getTexture() const { return texture_; }
     void describe(NodeDescription& out) const override;
 
-private:
+  private:
     Texture2D* texture_ = nullptr;  // retained
     std::string file_;
+    int capacity_ = 0;
 };
 
 }  // namespace engine

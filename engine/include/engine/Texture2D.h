@@ -1,8 +1,10 @@
 // Texture2D: a picture decoded from a PNG (SDL2_image). The pixels are uploaded to the GPU on
 // first draw, so logic-only code (and tests without a renderer) still knows its size.
+// TextureCache: the textures loaded by file name, shared by every sprite that names the file.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,14 +18,20 @@ struct SDL_Renderer;
 namespace engine {
 
 class Texture2D : public Ref {
-public:
+  public:
     // Null (with one line on standard error) when the file is missing or not an image.
     static Texture2D* createWithFile(const std::string& path);
     static Texture2D* createWithImageData(const std::vector<std::uint8_t>& bytes,
                                           const std::string& key);
-    // Takes ownership of the surface.
+    // Takes ownership of the surface (also when it fails).
     static Texture2D* createWithSurface(SDL_Surface* surface, const std::string& key);
+    // A texture the renderer can draw into (render textures); it has no decoded pixels.
+    static Texture2D* createRenderTarget(SDL_Renderer* renderer, int width, int height,
+                                         const std::string& key);
     ~Texture2D() override;
+
+    // Pictures larger than this on either side are refused (hostile or broken files).
+    static constexpr int kMaxSide = 16384;
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -33,35 +41,57 @@ public:
     // Uploads on first use; null when the renderer cannot take it.
     SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
     // The decoded pixels (RGBA32), kept until the texture is destroyed; for tests and readback.
+    // Null for render targets.
     SDL_Surface* getSurface() const { return surface_; }
+    // The file it was loaded from, "" when it was not loaded from a file.
+    const std::string& getPath() const { return path_; }
 
-private:
-    Texture2D() = default;
+    // Called before an SDL renderer is destroyed (which destroys its textures): every texture
+    // uploaded to it forgets its handle; pictures upload again to the next renderer, render
+    // targets become empty.
+    static void forgetRenderer(SDL_Renderer* renderer);
+
+  private:
+    Texture2D();
+    void releaseUpload();
     std::string key_;
+    std::string path_;
     int width_ = 0;
     int height_ = 0;
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* uploadedTo_ = nullptr;
+    SDL_Renderer* uploadFailedOn_ = nullptr;  // not retried every frame
 };
 
 class TextureCache {
-public:
+  public:
     static TextureCache* getInstance();
     static void destroyInstance();
 
     // Loads (once) and returns the texture for a file name; the key is the name as given.
-    // Null when the file is missing.
+    // Null when the file is missing (reported once per name on standard error).
     Texture2D* addImage(const std::string& filename);
     void addTexture(Texture2D* texture, const std::string& key);
+    // A key matches the name a texture was added under, or the full path of its file, so a
+    // file can be found or dropped by either.
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
+    void removeTexture(Texture2D* texture);
     void removeAllTextures();
+    std::size_t getTextureCount() const { return textures_.size(); }
 
-private:
+  private:
     TextureCache() = default;
     ~TextureCache();
-    std::vector<std::pair<std::string, Texture2D*>> textures_;
+    struct Entry {
+        std::string key;
+        Texture2D* texture;  // retained
+    };
+    std::vector<Entry>::const_iterator findEntry(const std::string& key) const;
+    void removeEntriesIf(const std::function<bool(const Entry&)>& matches);
+    std::vector<Entry> textures_;
+    std::vector<std::string> reportedMissing_;
 };
 
 }  // namespace engine

@@ -1,0 +1,15 @@
+// DemoApp: the application the runner shows until the game's own replaces it in main.cpp.
+#pragma once
+
+#include "engine/Application.h"
+
+namespace runner {
+
+class DemoApp : public engine::Application {
+  public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};
+
+}  // namespace runner

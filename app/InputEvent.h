@@ -1,0 +1,29 @@
+// InputEvent: one piece of input for the game, queued until the start of the next frame.
+#pragma once
+
+#include <string>
+
+#include "engine/Types.h"
+
+namespace runner {
+
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Cancel, Background, Foreground };
+    Kind kind = Kind::Down;
+    int touchId = 0;
+    engine::Point point;  // view coordinates: device pixels, origin top-left
+
+    bool isTouch() const { return kind <= Kind::Cancel; }
+};
+
+// "down", "move", ... as scripts and recordings spell them.
+const char* kindName(InputEvent::Kind kind);
+// Readable form for the verbose log and recordings: "down 10 20 0", "background".
+std::string describe(const InputEvent& event);
+
+// The highest touch id scripts and recordings may use.
+inline constexpr int kMaxTouchId = 1000;
+// Coordinates further than this from the screen are certainly a mistake.
+inline constexpr double kMaxCoordinate = 1.0e6;
+
+}  // namespace runner

@@ -1,0 +1,125 @@
+// Options: CLI11 set-up, checks and the default folders.
+#include "Options.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace runner {
+
+namespace {
+
+void addOptions(CLI::App& cli, Options& o, std::string& device) {
+    cli.add_flag("--headless", o.headless, "No window: frames advance by 1/60 s, audio recorded");
+    cli.add_option("--device", device, "Virtual device screen in pixels, WxH (default 750x1334)");
+    cli.add_option("--data-dir", o.dataDir,
+                   "Writable folder (default $XDG_DATA_HOME/zellivan or "
+                   "~/.local/share/zellivan)");
+    cli.add_option("--assets", o.assetsDir, "Assets folder (default: beside the executable)");
+    cli.add_flag("--mute", o.mute, "No sound (audio calls are recorded instead)");
+    cli.add_option("--frames", o.frames, "Headless without a script or replay: frames to run")
+        ->check(CLI::Range(0, 100000000));
+    cli.add_option("--script", o.scriptFile, "Run a script of timed input, then exit");
+    cli.add_option("--record", o.recordFile, "Record every frame's delta and input to FILE");
+    cli.add_option("--replay", o.replayFile, "Play a recording back, then exit");
+    cli.add_option("--dump", o.dumpFile, "Write the scene as JSON to FILE when the run ends");
+    cli.add_flag("--verbose", o.verbose, "Log input events and skipped host calls to stderr");
+}
+
+// Empty when the combination makes sense.
+std::string validate(const Options& o) {
+    if (!o.replayFile.empty() && !o.scriptFile.empty()) {
+        return "--replay and --script cannot be combined";
+    }
+    if (!o.replayFile.empty() && !o.recordFile.empty() && o.replayFile == o.recordFile) {
+        return "--record would overwrite the recording being replayed";
+    }
+    return {};
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::string executableDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+}  // namespace
+
+std::optional<engine::Size> parseDeviceSize(const std::string& text) {
+    std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return std::nullopt;
+    auto number = [](const char* begin, const char* end) -> std::optional<int> {
+        int value = 0;
+        auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (ec != std::errc() || ptr != end || begin == end || value < 1 || value > 16384) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    auto width = number(text.data(), text.data() + x);
+    auto height = number(text.data() + x + 1, text.data() + text.size());
+    if (!width || !height)
+        return std::nullopt;
+    return engine::Size(static_cast<float>(*width), static_cast<float>(*height));
+}
+
+std::string defaultDataDir(const char* xdgDataHome, const char* home) {
+    // Relative values of XDG variables are to be ignored.
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        return std::string(xdgDataHome) + "/zellivan";
+    if (home && home[0] != '\0')
+        return std::string(home) + "/.local/share/zellivan";
+    return {};
+}
+
+std::string defaultAssetsDir() {
+    std::string beside = executableDir() + "/assets";
+    if (!executableDir().empty() && isDirectory(beside))
+        return beside;
+    return ZELLIVAN_ASSETS_DIR;
+}
+
+std::optional<int> parseOptions(int argc, const char* const* argv, Options& options) {
+    CLI::App cli{"Zellivan: hold your finger on the screen while the cats hunt it.", "zellivan"};
+    std::string device;
+    addOptions(cli, options, device);
+    // CLI11 reports through exceptions; they stay inside this function.
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (!device.empty()) {
+        auto size = parseDeviceSize(device);
+        if (!size) {
+            std::cerr << "--device: expected WIDTHxHEIGHT (1 to 16384), got '" << device << "'\n";
+            return 2;
+        }
+        options.device = *size;
+    }
+    std::string problem = validate(options);
+    if (!problem.empty()) {
+        std::cerr << problem << "\n";
+        return 2;
+    }
+    if (options.dataDir.empty()) {
+        options.dataDir = defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    }
+    if (options.assetsDir.empty())
+        options.assetsDir = defaultAssetsDir();
+    return std::nullopt;
+}
+
+}  // namespace runner

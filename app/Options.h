@@ -1,0 +1,43 @@
+// Options: the command line of the zellivan runner.
+//
+// Adding an option: a field here, one add_option/add_flag line in Options.cpp's
+// addOptions(), and (when it needs checking) a line in validate().
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace runner {
+
+struct Options {
+    bool headless = false;
+    engine::Size device{750.f, 1334.f};
+    std::string dataDir;    // resolved: never empty after parseOptions
+    std::string assetsDir;  // resolved
+    bool mute = false;
+    int frames = 600;
+    std::string scriptFile;
+    std::string recordFile;
+    std::string replayFile;
+    std::string dumpFile;  // the scene when the run ends
+    bool verbose = false;
+};
+
+// Fills options from the command line. Returns an exit code when the program should stop
+// right away (0 after --help, 2 for a bad command line, with the message already printed).
+std::optional<int> parseOptions(int argc, const char* const* argv, Options& options);
+
+// "750x1334" -> 750 x 1334; nullopt for anything else (sizes 1 to 16384).
+std::optional<engine::Size> parseDeviceSize(const std::string& text);
+
+// $XDG_DATA_HOME/zellivan when XDG_DATA_HOME is absolute, else $HOME/.local/share/zellivan;
+// "" when neither is known. Arguments are the variables' values (null when unset).
+std::string defaultDataDir(const char* xdgDataHome, const char* home);
+
+// The assets folder beside the executable when there is one, else the source tree's.
+std::string defaultAssetsDir();
+
+}  // namespace runner

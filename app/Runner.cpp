@@ -1,0 +1,325 @@
+// Runner: start-up, the frame loop and shutdown of the zellivan executable.
+//
+// Sections: start-up (files, audio, display), the loop, shutdown.
+#include "Runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "FrameDriver.h"
+#include "Recording.h"
+#include "SceneDump.h"
+#include "Script.h"
+#include "ScriptPlayer.h"
+#include "Session.h"
+#include "TextLines.h"
+#include "engine/Application.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Ref.h"
+#include "engine/RenderContext.h"
+#include "engine/Window.h"
+
+namespace runner {
+
+namespace {
+
+double nowSeconds() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+int runMain(int argc, const char* const* argv, const AppFactory& makeApp, KeyHandler onKey) {
+    Options options;
+    if (auto exitCode = parseOptions(argc, argv, options))
+        return *exitCode;
+    Runner runner(std::move(options));
+    runner.setKeyHandler(std::move(onKey));
+    return runner.run(makeApp);
+}
+
+Runner::Runner(Options options) : options_(std::move(options)) {}
+
+Runner::~Runner() {
+    shutDown();
+}
+
+// --- Start-up ---------------------------------------------------------------------------
+
+int Runner::run(const AppFactory& makeApp) {
+    // Scripts and recordings are checked whole before anything runs.
+    int exitCode = 0;
+    std::unique_ptr<FrameDriver> driver = loadDriver(exitCode);
+    if (!driver)
+        return exitCode;
+    if (!options_.recordFile.empty()) {
+        recorder_ = std::make_unique<RecordingWriter>();
+        std::string whyNot;
+        if (!recorder_->open(options_.recordFile, options_.device, whyNot)) {
+            std::fprintf(stderr, "--record: %s\n", whyNot.c_str());
+            return 2;
+        }
+    }
+    configureFiles();
+    engine::GLView::setDefaultFrameSize(options_.device);
+
+    std::unique_ptr<engine::Application> app = makeApp(options_);
+    if (!app) {
+        std::fprintf(stderr, "zellivan: the application could not be created\n");
+        return 1;
+    }
+    app->initGLContextAttrs();
+    if (!openDisplay())
+        return 1;
+    configureAudio();
+
+    int result = 1;
+    {
+        Session session(*app, options_.verbose);
+        session.installInputHook();
+        session.setRecorder(recorder_.get());
+        bool replaying = !options_.replayFile.empty();
+        connectWindow(session, !replaying);
+        if (!app->applicationDidFinishLaunching()) {
+            std::fprintf(stderr, "zellivan: the application failed to launch\n");
+        } else {
+            engine::Director* director = engine::Director::getInstance();
+            if (!director->getOpenGLView()) {
+                director->setOpenGLView(engine::GLView::create("Zellivan"));
+            }
+            retitleWindow();
+            result = loop(*driver, session);
+            if (!writeFinalDump() && result == 0)
+                result = 1;
+        }
+        if (recorder_ && !recorder_->close()) {
+            std::fprintf(stderr, "--record: writing %s failed\n", options_.recordFile.c_str());
+            if (result == 0)
+                result = 1;
+        }
+        // The window's handlers point at the session.
+        if (window_) {
+            window_->onTouch = nullptr;
+            window_->onEnterBackground = nullptr;
+            window_->onEnterForeground = nullptr;
+        }
+    }
+    // The scene and its textures go before the renderer they were made with.
+    shutDown();
+    app.reset();
+    return result;
+}
+
+std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
+    exitCode = 2;
+    auto read = [](const std::string& path, std::size_t maxBytes) -> std::optional<std::string> {
+        std::string whyNot;
+        auto text = readTextFile(path, maxBytes, whyNot);
+        if (!text)
+            std::fprintf(stderr, "%s\n", whyNot.c_str());
+        return text;
+    };
+    if (!options_.scriptFile.empty()) {
+        auto text = read(options_.scriptFile, kMaxScriptBytes);
+        if (!text)
+            return nullptr;
+        ScriptParseResult parsed = parseScript(*text);
+        if (parsed.error) {
+            std::fprintf(stderr, "%s\n", parsed.error->format(options_.scriptFile).c_str());
+            return nullptr;
+        }
+        return std::make_unique<ScriptPlayer>(std::move(parsed.script));
+    }
+    if (!options_.replayFile.empty()) {
+        auto text = read(options_.replayFile, kMaxRecordingBytes);
+        if (!text)
+            return nullptr;
+        RecordingParseResult parsed = parseRecording(*text);
+        if (parsed.error) {
+            std::fprintf(stderr, "%s\n", parsed.error->format(options_.replayFile).c_str());
+            return nullptr;
+        }
+        // The game must see the screen it was recorded on.
+        options_.device = parsed.recording.device;
+        return std::make_unique<ReplayFrames>(std::move(parsed.recording));
+    }
+    if (options_.headless) {
+        return std::make_unique<FixedFrames>(static_cast<std::uint64_t>(options_.frames));
+    }
+    return std::make_unique<RealTimeFrames>();
+}
+
+void Runner::configureFiles() {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (isDirectory(options_.assetsDir)) {
+        files->addSearchPath(options_.assetsDir, true);
+    } else {
+        std::fprintf(stderr, "zellivan: no assets folder at %s\n", options_.assetsDir.c_str());
+    }
+    // Without a writable folder the game is still playable; it just remembers nothing.
+    if (!options_.dataDir.empty() && files->createDirectories(options_.dataDir)) {
+        files->setWritablePath(options_.dataDir);
+    } else {
+        std::fprintf(stderr,
+                     "zellivan: cannot create the data folder '%s'; nothing will be saved\n",
+                     options_.dataDir.c_str());
+        files->setWritablePath("");
+    }
+}
+
+void Runner::configureAudio() {
+    // Headless and muted runs keep the default back end, which records the calls.
+    if (options_.headless || options_.mute)
+        return;
+    std::unique_ptr<engine::AudioBackend> mixer = engine::createMixerAudioBackend();
+    if (mixer) {
+        engine::AudioEngine::getInstance()->setBackend(std::move(mixer));
+    } else {
+        std::fprintf(stderr, "zellivan: no sound device; playing silently\n");
+    }
+}
+
+bool Runner::openDisplay() {
+    if (options_.headless) {
+        context_ = engine::RenderContext::createHeadless(options_.device);
+        if (!context_) {
+            std::fprintf(stderr, "zellivan: cannot start headless drawing\n");
+            return false;
+        }
+        // Frames nobody sees are not drawn; a screen capture asks for its frame.
+        context_->setDrawEveryFrame(false);
+    } else {
+        // The title comes from the application's view once it has launched.
+        window_ = engine::Window::create("Zellivan", options_.device);
+        if (!window_)
+            return false;
+        context_ =
+            engine::RenderContext::createForWindow(window_->getSDLWindow(), options_.device, true);
+        if (!context_) {
+            std::fprintf(stderr, "zellivan: cannot draw into the window\n");
+            return false;
+        }
+        engine::RenderContext* context = context_.get();
+        window_->setViewportSource([context] { return context->getViewport(); });
+    }
+    context_->install();
+    return true;
+}
+
+void Runner::connectWindow(Session& session, bool acceptInput) {
+    if (!window_)
+        return;
+    bool verbose = options_.verbose;
+    window_->onKey = [this, verbose](const engine::KeyEvent& key) {
+        if (verbose && key.pressed && !key.repeat) {
+            std::fprintf(stderr, "key: %d\n", key.keycode);
+        }
+        if (onKey_)
+            onKey_(key);
+    };
+    // A replay plays what was recorded; the live mouse must not add to it.
+    if (!acceptInput)
+        return;
+    window_->onTouch = [&session](int id, engine::TouchPhase phase, const engine::Point& p) {
+        using Kind = InputEvent::Kind;
+        InputEvent event;
+        event.touchId = id;
+        event.point = p;
+        switch (phase) {
+            case engine::TouchPhase::Began:
+                event.kind = Kind::Down;
+                break;
+            case engine::TouchPhase::Moved:
+                event.kind = Kind::Move;
+                break;
+            case engine::TouchPhase::Ended:
+                event.kind = Kind::Up;
+                break;
+            case engine::TouchPhase::Cancelled:
+                event.kind = Kind::Cancel;
+                break;
+        }
+        session.queue(event);
+    };
+    window_->onEnterBackground = [&session] {
+        session.queue(InputEvent{InputEvent::Kind::Background, 0, {}});
+    };
+    window_->onEnterForeground = [&session] {
+        session.queue(InputEvent{InputEvent::Kind::Foreground, 0, {}});
+    };
+}
+
+void Runner::retitleWindow() {
+    if (!window_)
+        return;
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
+        if (!view->getViewName().empty())
+            window_->setTitle(view->getViewName());
+    }
+}
+
+// --- The loop ---------------------------------------------------------------------------
+
+int Runner::loop(FrameDriver& driver, Session& session) {
+    for (;;) {
+        double frameStart = nowSeconds();
+        if (window_ && !window_->pumpEvents())
+            break;
+        std::optional<float> delta = driver.nextFrame(session);
+        if (!delta)
+            break;
+        session.runFrame(*delta);
+        if (window_)
+            paceWindowFrame(frameStart);
+    }
+    return driver.exitCode();
+}
+
+// Vsync paces the window; where there is none (or the window is hidden) sleep instead of
+// spinning, aiming at the application's frame interval.
+void Runner::paceWindowFrame(double frameStartSeconds) {
+    double interval = engine::Director::getInstance()->getAnimationInterval();
+    if (!(interval > 0.0 && interval <= 1.0))
+        interval = 1.0 / 60.0;
+    double elapsed = nowSeconds() - frameStartSeconds;
+    if (elapsed >= interval * 0.5)
+        return;
+    double sleep = interval - elapsed - 0.001;
+    if (sleep > 0.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+}
+
+// --- Shutdown ---------------------------------------------------------------------------
+
+bool Runner::writeFinalDump() {
+    if (options_.dumpFile.empty())
+        return true;
+    std::string whyNot;
+    if (writeSceneDump(options_.dumpFile, whyNot))
+        return true;
+    std::fprintf(stderr, "--dump: %s\n", whyNot.c_str());
+    return false;
+}
+
+void Runner::shutDown() {
+    if (!context_ && !window_)
+        return;
+    engine::Director::destroyInstance();
+    engine::AudioEngine::destroyInstance();
+    engine::AutoreleasePool::getInstance().drain();
+    context_.reset();
+    window_.reset();
+}
+
+}  // namespace runner

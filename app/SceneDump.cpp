@@ -1,0 +1,94 @@
+// SceneDump: walks the scene graph into nlohmann::json.
+#include "SceneDump.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Director.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+
+namespace runner {
+
+namespace {
+
+// Far deeper than any real scene; a cycle or a runaway tree cannot exhaust the stack.
+constexpr int kMaxDepth = 256;
+
+nlohmann::json point(const engine::Point& p) {
+    return {{"x", p.x}, {"y", p.y}};
+}
+
+nlohmann::json dumpNodeAtDepth(engine::Node* node, int depth) {
+    engine::NodeDescription description;
+    node->describe(description);
+    engine::Point world = node->getParent()
+                              ? node->getParent()->convertToWorldSpace(node->getPosition())
+                              : node->getPosition();
+    const engine::Size& size = node->getContentSize();
+    nlohmann::json out = {
+        {"type", description.type},
+        {"tag", node->getTag()},
+        {"name", node->getName()},
+        {"text", description.text},
+        {"image", description.image},
+        {"position", point(node->getPosition())},
+        {"worldPosition", point(world)},
+        {"contentSize", {{"width", size.width}, {"height", size.height}}},
+        {"scale", {{"x", node->getScaleX()}, {"y", node->getScaleY()}}},
+        {"rotation", node->getRotation()},
+        {"opacity", node->getOpacity()},
+        {"visible", node->isVisible()},
+        {"zOrder", node->getLocalZOrder()},
+    };
+    nlohmann::json children = nlohmann::json::array();
+    if (depth < kMaxDepth) {
+        node->sortAllChildren();
+        for (engine::Node* child : node->getChildren()) {
+            children.push_back(dumpNodeAtDepth(child, depth + 1));
+        }
+    } else if (node->getChildrenCount() > 0) {
+        out["truncated"] = true;
+    }
+    out["children"] = std::move(children);
+    return out;
+}
+
+}  // namespace
+
+nlohmann::json dumpNode(engine::Node* node) {
+    return node ? dumpNodeAtDepth(node, 0) : nlohmann::json();
+}
+
+nlohmann::json dumpRunningScene() {
+    return dumpNode(engine::Director::getInstance()->getRunningScene());
+}
+
+bool writeSceneDump(const std::string& path, std::string& whyNot) {
+    // Invalid UTF-8 in a label must not abort the dump: replace it.
+    std::string text =
+        dumpRunningScene().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    text += '\n';
+    if (path.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    // Through a temporary name, so a reader never sees half a document.
+    std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file) {
+        whyNot = "cannot create " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    whyNot = "cannot write " + path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+}
+
+}  // namespace runner

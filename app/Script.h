@@ -1,0 +1,66 @@
+// Script: timed input read from a text file, checked as a whole before anything runs.
+//
+//   wait S            advance S seconds of 1/60 s frames (ceil(S * 60) frames)
+//   frames N          advance N frames
+//   down X Y [ID]     a touch goes down (view coordinates: device pixels, origin top-left)
+//   move X Y [ID]     it moves
+//   up [ID]           it lifts where it last was
+//   cancel [ID]       it is cancelled
+//   background        the app leaves the screen (touches that are down are cancelled)
+//   foreground        the app comes back
+//   screenshot FILE   capture the next frame (a bare name goes into the writable folder)
+//   dump [FILE]       the scene as JSON, to standard output or a file
+//   quit              stop here
+//
+// One touch (id 0) unless an id is given. Input is delivered at the start of the next frame;
+// input still pending at the end is delivered by one last frame. "#" starts a comment.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "InputEvent.h"
+
+namespace runner {
+
+struct ScriptCommand {
+    enum class Kind { Frames, Input, Screenshot, Dump, Quit };
+    Kind kind = Kind::Frames;
+    std::uint64_t frames = 0;  // Frames
+    InputEvent input;          // Input
+    std::string path;          // Screenshot, Dump ("" = standard output)
+    int line = 0;
+};
+
+struct ParseError {
+    int line = 0;
+    std::string text;
+    std::string reason;
+    // "script.txt:3: bad number in 'wait x': ..."
+    std::string format(const std::string& fileName) const;
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// The frames that `wait seconds` advances at 60 frames per second.
+std::uint64_t framesForSeconds(double seconds);
+
+// The whole script, or the first line that is wrong.
+struct ScriptParseResult {
+    Script script;
+    std::optional<ParseError> error;
+};
+ScriptParseResult parseScript(std::string_view text);
+
+// Limits that keep a hostile script from running for ever or exhausting memory.
+inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
+inline constexpr std::size_t kMaxLineLength = 4096;
+inline constexpr double kMaxWaitSeconds = 24.0 * 3600.0;
+inline constexpr std::int64_t kMaxFrames = 24 * 3600 * 60;
+
+}  // namespace runner

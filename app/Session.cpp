@@ -1,0 +1,82 @@
+// Session: input delivery to the event dispatcher and the application's lifecycle handlers.
+#include "Session.h"
+
+#include <cstdio>
+
+#include "Recording.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+
+namespace runner {
+
+Session::Session(engine::Application& app, bool verbose) : app_(app), verbose_(verbose) {}
+
+Session::~Session() {
+    if (auto* director = engine::Director::getInstanceIfCreated())
+        director->setInputHook({});
+}
+
+void Session::installInputHook() {
+    engine::Director::getInstance()->setInputHook([this] { deliverPending(); });
+}
+
+void Session::queue(const InputEvent& event) {
+    pending_.push_back(event);
+}
+
+void Session::runFrame(float delta) {
+    if (recorder_)
+        recorder_->writeFrame(pending_, delta);
+    engine::Director* director = engine::Director::getInstance();
+    // A stopped frame loop may skip the input hook; the app must still hear "foreground".
+    if (!director->isAnimating())
+        deliverPending();
+    director->mainLoop(delta);
+}
+
+void Session::deliverPending() {
+    // Handlers may queue nothing themselves, but take the queue first all the same so that
+    // anything added while delivering waits for the next frame instead of being walked now.
+    std::vector<InputEvent> events;
+    events.swap(pending_);
+    for (const InputEvent& event : events)
+        deliver(event);
+}
+
+void Session::deliver(const InputEvent& event) {
+    using Kind = InputEvent::Kind;
+    if (verbose_)
+        std::fprintf(stderr, "input: %s\n", describe(event).c_str());
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    switch (event.kind) {
+        case Kind::Down:
+            dispatcher->dispatchTouchBegan(event.touchId, event.point);
+            break;
+        case Kind::Move:
+            dispatcher->dispatchTouchMoved(event.touchId, event.point);
+            break;
+        case Kind::Up:
+            dispatcher->dispatchTouchEnded(event.touchId, event.point);
+            break;
+        case Kind::Cancel:
+            dispatcher->dispatchTouchCancelled(event.touchId);
+            break;
+        case Kind::Background:
+            if (background_)
+                break;
+            background_ = true;
+            // A touch that is down cannot survive leaving the screen.
+            dispatcher->cancelAllTouches();
+            app_.applicationDidEnterBackground();
+            break;
+        case Kind::Foreground:
+            if (!background_)
+                break;
+            background_ = false;
+            app_.applicationWillEnterForeground();
+            break;
+    }
+}
+
+}  // namespace runner

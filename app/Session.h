@@ -1,0 +1,50 @@
+// Session: the running application and the input waiting for the next frame.
+//
+// All input, from the window, a script or a recording, is queued and delivered in order at
+// the start of the next frame; then that frame runs. A recording sees exactly what each frame
+// delivered, so a replay that queues the same input before the same frames gets the same game.
+#pragma once
+
+#include <vector>
+
+#include "InputEvent.h"
+
+namespace engine {
+class Application;
+}
+
+namespace runner {
+
+class RecordingWriter;
+
+class Session {
+  public:
+    Session(engine::Application& app, bool verbose);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Makes the Director deliver the queue at the start of every frame.
+    void installInputHook();
+    void setRecorder(RecordingWriter* recorder) { recorder_ = recorder; }
+
+    void queue(const InputEvent& event);
+    bool hasPendingInput() const { return !pending_.empty(); }
+    // One frame: the queued input, then the Director's frame with this delta.
+    void runFrame(float delta);
+
+    bool isInBackground() const { return background_; }
+    engine::Application& getApplication() const { return app_; }
+
+  private:
+    void deliverPending();
+    void deliver(const InputEvent& event);
+
+    engine::Application& app_;
+    bool verbose_;
+    bool background_ = false;
+    std::vector<InputEvent> pending_;
+    RecordingWriter* recorder_ = nullptr;
+};
+
+}  // namespace runner

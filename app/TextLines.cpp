@@ -1,0 +1,86 @@
+// TextLines: word splitting and range-checked number parsing without exceptions.
+#include "TextLines.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <system_error>
+
+namespace runner {
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string_view stripComment(std::string_view line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    std::size_t hash = line.find('#');
+    if (hash != std::string_view::npos)
+        line = line.substr(0, hash);
+    return line;
+}
+
+std::optional<double> parseNumber(std::string_view word, double minimum, double maximum) {
+    // from_chars takes no leading '+'; accept it since people write "+0.5".
+    if (!word.empty() && word.front() == '+')
+        word.remove_prefix(1);
+    double value = 0.0;
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || word.empty())
+        return std::nullopt;
+    if (!std::isfinite(value) || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view word, std::int64_t minimum,
+                                         std::int64_t maximum) {
+    if (!word.empty() && word.front() == '+')
+        word.remove_prefix(1);
+    std::int64_t value = 0;
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (ec != std::errc() || ptr != end || word.empty())
+        return std::nullopt;
+    if (value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes,
+                                        std::string& whyNot) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        whyNot = "cannot open " + path;
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxBytes) {
+            whyNot = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        whyNot = "cannot read " + path;
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace runner

@@ -1,0 +1,97 @@
+// RenderContext: owns the SDL renderer the engine draws with, headless or for a window.
+// Every frame is drawn into a device-size target texture, so screenshots and letterboxing work
+// the same way in a window and headless; a window then shows that target letterboxed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Types.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Renderer;
+class Scene;
+
+class RenderContext {
+  public:
+    // A hidden window on SDL's offscreen video driver with an accelerated renderer (OpenGL
+    // through EGL), or SDL's software renderer when that fails (said once on standard error).
+    // Null when not even that works (the reason goes to standard error).
+    static std::unique_ptr<RenderContext> createHeadless(const Size& screenSize);
+    // For the runner's window (not owned): accelerated when possible, vsync when asked.
+    static std::unique_ptr<RenderContext> createForWindow(SDL_Window* window,
+                                                          const Size& screenSize, bool vsync);
+    // The context currently installed in the Director, or null.
+    static RenderContext* getInstalled();
+
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    Renderer& getRenderer() { return *renderer_; }
+    SDL_Renderer* getSDLRenderer() const { return sdlRenderer_; }
+    SDL_Window* getWindow() const { return window_; }
+    const Size& getScreenSize() const { return screenSize_; }
+    // False when running on SDL's software renderer.
+    bool isAccelerated() const { return accelerated_; }
+
+    // Makes this the Director's renderer and draw hook (drawing the running scene every frame).
+    // The destructor uninstalls it when it is still installed.
+    void install();
+    void uninstall();
+
+    // Draws the scene into the device-size target; for a window, also presents it letterboxed.
+    // A null scene draws the clear colour alone.
+    void drawScene(Scene* scene);
+    // The letterbox rectangle in window coordinates (those of SDL's mouse and touch events,
+    // origin top-left), for mapping input to the device screen; on a high-DPI display the
+    // drawable has more pixels than the window has coordinates. The whole target when headless.
+    Rect getViewport() const { return viewport_; }
+
+    // Reads back the last drawn frame and writes it as a PNG; false (reported on standard error)
+    // when reading or writing fails, or when no frame has been drawn yet.
+    bool writeLastFrameToPNG(const std::string& path);
+
+    // Headless frames nobody will see may be skipped: with false, the draw hook draws only
+    // frames for which requestDraw() was called (screen captures call it).
+    void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
+    bool isDrawEveryFrame() const { return drawEveryFrame_; }
+    void requestDraw() { drawRequested_ = true; }
+    // Frames actually drawn since creation.
+    std::uint64_t getFramesDrawn() const { return framesDrawn_; }
+
+    void setClearColor(const Color4B& color) { clearColor_ = color; }
+    const Color4B& getClearColor() const { return clearColor_; }
+
+  private:
+    RenderContext() = default;
+    bool initRenderer(SDL_Window* window, bool vsync);
+    void drawHook(Scene* scene);
+    void presentLetterboxed();
+    void updateViewport();
+
+    SDL_Window* window_ = nullptr;
+    bool ownsWindow_ = false;
+    bool headless_ = true;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Texture* target_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    Size screenSize_;
+    Rect viewport_;          // window coordinates
+    Rect drawableViewport_;  // renderer output pixels
+    Color4B clearColor_{0, 0, 0, 255};
+    bool accelerated_ = false;
+    bool drawEveryFrame_ = true;
+    bool drawRequested_ = false;
+    bool hasFrame_ = false;
+    bool ownsVideoSubsystem_ = false;
+    std::uint64_t framesDrawn_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// Window: the desktop window that shows the virtual device screen, and its event pump.
+//
+// The device screen is letterboxed into the window (aspect kept). Mouse and touch-screen
+// fingers become touches in view coordinates (device pixels, origin top-left): the mouse is
+// touch 0, fingers get ids from 1. Losing focus or minimising reports "background", regaining
+// it "foreground". F11 toggles desktop fullscreen; Escape or closing asks to quit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/Types.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+struct KeyEvent {
+    int keycode = 0;  // SDL_Keycode
+    bool pressed = false;
+    bool repeat = false;
+};
+
+class Window {
+  public:
+    // Opens a window sized to fit the device screen within about 90 % of the usable display
+    // bounds. Null (with one line on standard error) when SDL cannot open it.
+    static std::unique_ptr<Window> create(const std::string& title, const Size& deviceSize);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* getSDLWindow() const { return window_; }
+    void setTitle(const std::string& title);
+    const Size& getDeviceSize() const { return deviceSize_; }
+
+    // Handlers; unset ones are skipped. Touch points are in view coordinates.
+    std::function<void(int id, TouchPhase phase, const Point& viewPoint)> onTouch;
+    std::function<void()> onEnterBackground;
+    std::function<void()> onEnterForeground;
+    std::function<void(const KeyEvent&)> onKey;
+    std::function<void(int pixelWidth, int pixelHeight)> onResize;
+
+    // Handles every pending event; false once the user asked to quit.
+    bool pumpEvents();
+    bool isQuitRequested() const { return quitRequested_; }
+    bool isInBackground() const { return background_; }
+
+    void toggleFullscreen();
+    bool isFullscreen() const;
+
+    // The window's drawable size in pixels (larger than its size in points on HiDPI screens).
+    Size getPixelSize() const;
+    // Where the device screen lies in the drawable, in pixels (letterbox, aspect kept). The
+    // renderer that draws the letterbox can supply it, so input maps to exactly what is shown.
+    Rect getViewport() const;
+    void setViewportSource(std::function<Rect()> source) { viewportSource_ = std::move(source); }
+    // Window pixels -> view coordinates of the device screen.
+    Point pixelToView(const Point& pixel) const;
+
+    // Pure geometry, shared with the renderer and the tests.
+    static Rect letterbox(const Size& outputPixels, const Size& deviceSize);
+    static Size initialWindowSize(const Size& deviceSize, const Size& usableDisplay);
+
+  private:
+    Window(SDL_Window* window, const Size& deviceSize);
+    void handleEvent(const SDL_Event& event);
+    void handleWindowEvent(const SDL_Event& event);
+    void handleMouse(const SDL_Event& event);
+    void handleFinger(const SDL_Event& event);
+    void handleKey(const SDL_Event& event);
+    void updateBackground();
+    void touch(int id, TouchPhase phase, const Point& viewPoint);
+    Point pointsToView(float x, float y) const;
+    bool isOnDeviceScreen(const Point& viewPoint) const;
+    Point clampToDeviceScreen(const Point& viewPoint) const;
+    void cancelAllTouches();
+
+    SDL_Window* window_ = nullptr;
+    Size deviceSize_;
+    std::function<Rect()> viewportSource_;
+    std::uint64_t createdAtMs_ = 0;
+    bool quitRequested_ = false;
+    bool focusLost_ = false;
+    bool minimised_ = false;
+    bool background_ = false;
+    bool mouseDown_ = false;
+    std::map<std::int64_t, int> fingerIds_;  // SDL finger id -> touch id (from 1)
+};
+
+}  // namespace engine

@@ -1,0 +1,267 @@
+// File utilities: where assets are found by name, where the game may write, and safe reads.
+#include "engine/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+// A search path below which more files than this is almost certainly a mistake (the home
+// folder); indexing stops there rather than walking the whole disk.
+constexpr std::size_t kMaxIndexedFiles = 200000;
+
+bool hasNul(const std::string& s) {
+    return s.find('\0') != std::string::npos;
+}
+
+bool isAbsolute(const std::string& s) {
+    return !s.empty() && s.front() == '/';
+}
+
+std::string withTrailingSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') {
+        dir.push_back('/');
+    }
+    return dir;
+}
+
+// Collapses "." and ".." in a relative name; nullopt when ".." would climb above its folder.
+std::optional<std::string> normalizeRelative(const std::string& name) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) {
+            end = name.size();
+        }
+        std::string part = name.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) {
+                return std::nullopt;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) {
+        return std::nullopt;
+    }
+    std::string joined;
+    for (const std::string& part : parts) {
+        if (!joined.empty()) {
+            joined.push_back('/');
+        }
+        joined += part;
+    }
+    return joined;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Every regular file below `root`, shallower files first, then in name order, so the same tree
+// gives the same index everywhere (directory order is up to the file system).
+std::unordered_map<std::string, std::string> indexBareNames(const std::string& root) {
+    namespace fs = std::filesystem;
+    struct Found {
+        std::size_t depth;
+        std::string relative;
+        std::string name;
+    };
+    std::vector<Found> found;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || typeError) {
+            continue;
+        }
+        const fs::path rel = it->path().lexically_relative(root);
+        found.push_back(
+            {static_cast<std::size_t>(it.depth()), rel.string(), it->path().filename().string()});
+        if (found.size() >= kMaxIndexedFiles) {
+            break;
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.relative < b.relative;
+    });
+    std::unordered_map<std::string, std::string> index;
+    for (const Found& f : found) {
+        index.emplace(f.name, root + f.relative);  // the first one wins
+    }
+    return index;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+void FileUtils::addSearchPath(const std::string& directory, bool recursive) {
+    if (directory.empty() || hasNul(directory)) {
+        return;
+    }
+    const std::string dir = withTrailingSlash(directory);
+    searchPaths_.push_back(dir);
+    bareNameIndexes_.push_back(recursive ? indexBareNames(dir)
+                                         : std::unordered_map<std::string, std::string>{});
+}
+
+void FileUtils::clearSearchPaths() {
+    searchPaths_.clear();
+    bareNameIndexes_.clear();
+}
+
+std::string FileUtils::findInSearchPath(std::size_t index, const std::string& relativeName) const {
+    const std::string direct = searchPaths_[index] + relativeName;
+    if (isRegularFile(direct)) {
+        return direct;
+    }
+    if (relativeName.find('/') != std::string::npos) {
+        return "";
+    }
+    const auto& names = bareNameIndexes_[index];
+    const auto it = names.find(relativeName);
+    return it != names.end() && isRegularFile(it->second) ? it->second : "";
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty() || hasNul(filename)) {
+        return "";
+    }
+    if (isAbsolute(filename)) {
+        return filename;
+    }
+    const std::optional<std::string> relative = normalizeRelative(filename);
+    if (!relative) {
+        return "";
+    }
+    for (std::size_t i = 0; i < searchPaths_.size(); ++i) {
+        std::string found = findInSearchPath(i, *relative);
+        if (!found.empty()) {
+            return found;
+        }
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    const std::string path = fullPathForFilename(filename);
+    return !path.empty() && isRegularFile(path);
+}
+
+void FileUtils::setWritablePath(const std::string& directory) {
+    if (directory.empty() || hasNul(directory)) {
+        writablePath_.clear();
+        return;
+    }
+    // Kept absolute, so that a file in it is never mistaken for an asset name.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(directory, ec);
+    writablePath_ = withTrailingSlash(ec ? directory : absolute.lexically_normal().string());
+}
+
+std::string FileUtils::writablePathFor(const std::string& filename) const {
+    if (filename.empty() || hasNul(filename)) {
+        return "";
+    }
+    if (isAbsolute(filename)) {
+        return filename;
+    }
+    const std::optional<std::string> relative = normalizeRelative(filename);
+    if (!relative || writablePath_.empty()) {
+        return "";
+    }
+    return writablePath_ + *relative;
+}
+
+std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(const std::string& filename,
+                                                                    std::size_t maxBytes) const {
+    const std::string path = fullPathForFilename(filename);
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    // Non-blocking so that a FIFO planted under an asset name cannot hang the game; it is
+    // refused below as not a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buffer[16384];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        // The file may have grown since fstat.
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& filename,
+                                                        std::size_t maxBytes) const {
+    auto bytes = getDataFromFile(filename, maxBytes);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return std::string(bytes->begin(), bytes->end());
+}
+
+bool FileUtils::removeFile(const std::string& path) const {
+    const std::string target = writablePathFor(path);
+    if (target.empty()) {
+        return false;
+    }
+    return ::unlink(target.c_str()) == 0 || errno == ENOENT;
+}
+
+bool FileUtils::createDirectories(const std::string& directory) const {
+    if (directory.empty() || hasNul(directory)) {
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    return std::filesystem::is_directory(directory, ec);
+}
+
+}  // namespace engine

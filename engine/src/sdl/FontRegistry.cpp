@@ -1,0 +1,125 @@
+// FontRegistry: font name resolution and the cache of open SDL_ttf fonts.
+#include "sdl/FontRegistry.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+FontRegistry* gFontRegistry = nullptr;
+
+constexpr const char* kFallbackFont = "Arial.ttf";
+
+bool hasFontExtension(const std::string& name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string ext = name.substr(name.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".ttf" || ext == ".otf";
+}
+
+}  // namespace
+
+FontRegistry& FontRegistry::getInstance() {
+    if (!gFontRegistry) {
+        gFontRegistry = new FontRegistry();
+    }
+    return *gFontRegistry;
+}
+
+void FontRegistry::destroyInstance() {
+    delete gFontRegistry;
+    gFontRegistry = nullptr;
+}
+
+FontRegistry::FontRegistry() {
+    if (TTF_Init() == 0) {
+        ttfReady_ = true;
+    } else {
+        logError("Font engine failed to start: %s", SDL_GetError());
+    }
+}
+
+FontRegistry::~FontRegistry() {
+    for (OpenFont& entry : open_) {
+        TTF_CloseFont(entry.font);
+    }
+    if (ttfReady_) {
+        TTF_Quit();
+    }
+}
+
+std::string FontRegistry::findFile(const std::string& fontName) const {
+    if (fontName.empty()) {
+        return "";
+    }
+    const std::string fileName = hasFontExtension(fontName) ? fontName : fontName + ".ttf";
+    return FileUtils::getInstance()->fullPathForFilename(fileName);
+}
+
+const std::string& FontRegistry::resolve(const std::string& fontName) {
+    auto found = resolved_.find(fontName);
+    if (found != resolved_.end()) {
+        return found->second;
+    }
+    std::string path = findFile(fontName);
+    if (path.empty()) {
+        std::string fallback = FileUtils::getInstance()->fullPathForFilename(kFallbackFont);
+        if (fallback.empty()) {
+            logError("Font \"%s\" not found, nor the fallback %s: the label stays empty",
+                     fontName.c_str(), kFallbackFont);
+        } else {
+            logError("Font \"%s\" not found: using %s", fontName.c_str(), kFallbackFont);
+        }
+        path = fallback;
+    }
+    return resolved_.emplace(fontName, std::move(path)).first->second;
+}
+
+TTF_Font* FontRegistry::font(const std::string& path, int pixelSize, int outline) {
+    if (!ttfReady_ || path.empty()) {
+        return nullptr;
+    }
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    outline = std::clamp(outline, 0, kMaxOutline);
+    std::string key = path + '\n' + std::to_string(pixelSize) + '\n' + std::to_string(outline);
+
+    auto hit = index_.find(key);
+    if (hit != index_.end()) {
+        open_.splice(open_.begin(), open_, hit->second);
+        return hit->second->font;
+    }
+    if (reportedFailures_.count(path)) {
+        return nullptr;
+    }
+    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!opened) {
+        logError("Font file %s cannot be opened: %s", path.c_str(), SDL_GetError());
+        reportedFailures_[path] = true;
+        return nullptr;
+    }
+    TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
+    if (outline > 0) {
+        TTF_SetFontOutline(opened, outline);
+    }
+    // Only the least recently used font is closed, so the caller's previous font survives.
+    while (open_.size() >= kMaxOpenFonts) {
+        TTF_CloseFont(open_.back().font);
+        index_.erase(open_.back().key);
+        open_.pop_back();
+    }
+    open_.push_front(OpenFont{key, opened});
+    index_[key] = open_.begin();
+    return opened;
+}
+
+}  // namespace engine

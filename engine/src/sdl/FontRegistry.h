@@ -1,0 +1,53 @@
+// FontRegistry: the fonts labels draw with. Maps font names to bundled font files and keeps
+// each (file, pixel size, outline) open once. Internal to the SDL back end.
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+class FontRegistry {
+  public:
+    static FontRegistry& getInstance();
+    // Closes every font and shuts SDL_ttf down (tests, process exit).
+    static void destroyInstance();
+
+    // The font file for a name: an asset file name ("EditUndoBRK.ttf") as it is, a system
+    // name X as the bundled "X.ttf". Unknown names fall back to Arial.ttf with one line on
+    // standard error; "" when not even that exists.
+    const std::string& resolve(const std::string& fontName);
+
+    // The font at a pixel size with an outline width (0 = none); null when it cannot be
+    // opened. The pointer stays valid until the next call (older fonts may be closed).
+    TTF_Font* font(const std::string& path, int pixelSize, int outline);
+
+    static constexpr int kMaxPixelSize = 1024;
+    static constexpr int kMaxOutline = 256;
+
+  private:
+    FontRegistry();
+    ~FontRegistry();
+    FontRegistry(const FontRegistry&) = delete;
+    FontRegistry& operator=(const FontRegistry&) = delete;
+
+    std::string findFile(const std::string& fontName) const;
+
+    struct OpenFont {
+        std::string key;
+        TTF_Font* font = nullptr;
+    };
+    bool ttfReady_ = false;
+    std::unordered_map<std::string, std::string> resolved_;
+    // Most recently used first; bounded, since labels growing on screen ask for new sizes.
+    std::list<OpenFont> open_;
+    std::unordered_map<std::string, std::list<OpenFont>::iterator> index_;
+    std::unordered_map<std::string, bool> reportedFailures_;
+    static constexpr std::size_t kMaxOpenFonts = 32;
+};
+
+}  // namespace engine

@@ -1,0 +1,267 @@
+// RenderContext: SDL renderer creation (headless or windowed), the device-size frame target,
+// letterboxed presentation and PNG readback.
+//
+// Sections: creation; installation in the Director; drawing and presenting; readback.
+#include "engine/RenderContext.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+RenderContext* installedContext = nullptr;
+
+int pixelsOf(float units) {
+    return std::clamp(int(std::lround(units)), 1, Texture2D::kMaxSide);
+}
+
+}  // namespace
+
+// --- Creation -------------------------------------------------------------------------------
+
+std::unique_ptr<RenderContext> RenderContext::createHeadless(const Size& screenSize) {
+    std::unique_ptr<RenderContext> context(new RenderContext());
+    context->screenSize_ = screenSize;
+    context->headless_ = true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Headless means offscreen, whatever the environment asks for.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
+    bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!videoReady) {
+        logError("RenderContext: cannot start SDL video: %s", SDL_GetError());
+        return nullptr;
+    }
+    context->ownsVideoSubsystem_ = true;
+    context->window_ = SDL_CreateWindow("Zellivan", 0, 0, pixelsOf(screenSize.width),
+                                        pixelsOf(screenSize.height), SDL_WINDOW_HIDDEN);
+    if (!context->window_) {
+        logError("RenderContext: cannot create a hidden window: %s", SDL_GetError());
+        return nullptr;
+    }
+    context->ownsWindow_ = true;
+    if (!context->initRenderer(context->window_, false)) {
+        return nullptr;
+    }
+    return context;
+}
+
+std::unique_ptr<RenderContext> RenderContext::createForWindow(SDL_Window* window,
+                                                              const Size& screenSize, bool vsync) {
+    if (!window) {
+        logError("RenderContext: no window to draw into");
+        return nullptr;
+    }
+    std::unique_ptr<RenderContext> context(new RenderContext());
+    context->screenSize_ = screenSize;
+    context->headless_ = false;
+    context->window_ = window;
+    if (!context->initRenderer(window, vsync)) {
+        return nullptr;
+    }
+    return context;
+}
+
+bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
+    // SDL stops batching on its own when a render driver is named; we want it regardless.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (vsync) {
+        flags |= SDL_RENDERER_PRESENTVSYNC;
+    }
+    sdlRenderer_ = SDL_CreateRenderer(window, -1, flags);
+    if (!sdlRenderer_) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            logError("RenderContext: no accelerated renderer (%s); using SDL's software renderer",
+                     SDL_GetError());
+        }
+        sdlRenderer_ =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!sdlRenderer_) {
+        logError("RenderContext: cannot create a renderer: %s", SDL_GetError());
+        return false;
+    }
+    // A render driver named in the environment may be the software one whatever was asked.
+    SDL_RendererInfo info;
+    accelerated_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 &&
+                   (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    target_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                pixelsOf(screenSize_.width), pixelsOf(screenSize_.height));
+    if (!target_) {
+        logError("RenderContext: cannot create the frame target: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, screenSize_);
+    viewport_ =
+        Rect(0.f, 0.f, float(pixelsOf(screenSize_.width)), float(pixelsOf(screenSize_.height)));
+    drawableViewport_ = viewport_;
+    if (!headless_) {
+        updateViewport();
+    }
+    return true;
+}
+
+RenderContext::~RenderContext() {
+    uninstall();
+    renderer_.reset();
+    if (sdlRenderer_) {
+        // The renderer takes its textures with it; textures still alive must forget them.
+        Texture2D::forgetRenderer(sdlRenderer_);
+        if (target_) {
+            SDL_DestroyTexture(target_);
+        }
+        SDL_DestroyRenderer(sdlRenderer_);
+    }
+    if (ownsWindow_ && window_) {
+        SDL_DestroyWindow(window_);
+    }
+    if (ownsVideoSubsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+// --- Installation in the Director -----------------------------------------------------------
+
+RenderContext* RenderContext::getInstalled() {
+    return installedContext;
+}
+
+void RenderContext::install() {
+    if (installedContext && installedContext != this) {
+        installedContext->uninstall();
+    }
+    installedContext = this;
+    Director* director = Director::getInstance();
+    director->setRenderer(renderer_.get());
+    director->setDrawHook([this](Scene* scene) { drawHook(scene); });
+}
+
+void RenderContext::uninstall() {
+    if (installedContext != this) {
+        return;
+    }
+    installedContext = nullptr;
+    Director* director = Director::getInstanceIfCreated();
+    if (director && director->getRenderer() == renderer_.get()) {
+        director->setRenderer(nullptr);
+        director->setDrawHook(nullptr);
+    }
+}
+
+// --- Drawing and presenting -----------------------------------------------------------------
+
+void RenderContext::drawHook(Scene* scene) {
+    if (!drawEveryFrame_ && !drawRequested_) {
+        return;
+    }
+    drawRequested_ = false;
+    drawScene(scene);
+}
+
+void RenderContext::drawScene(Scene* scene) {
+    renderer_->pushRenderTarget(target_, screenSize_);
+    renderer_->beginFrame(clearColor_);
+    if (scene) {
+        scene->visit(*renderer_, AffineTransform::IDENTITY);
+    }
+    renderer_->endFrame();
+    renderer_->popRenderTarget();
+    hasFrame_ = true;
+    ++framesDrawn_;
+    if (!headless_) {
+        presentLetterboxed();
+    }
+}
+
+void RenderContext::updateViewport() {
+    int outputW = 0, outputH = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &outputW, &outputH) != 0 || outputW <= 0 ||
+        outputH <= 0) {
+        return;
+    }
+    const float targetW = float(pixelsOf(screenSize_.width));
+    const float targetH = float(pixelsOf(screenSize_.height));
+    const float scale = std::min(float(outputW) / targetW, float(outputH) / targetH);
+    const float w = std::floor(targetW * scale);
+    const float h = std::floor(targetH * scale);
+    drawableViewport_ =
+        Rect(std::floor((float(outputW) - w) / 2.f), std::floor((float(outputH) - h) / 2.f), w, h);
+    // Mouse and touch positions come in window coordinates, which high-DPI displays scale.
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    const float toWindowX = windowW > 0 ? float(windowW) / float(outputW) : 1.f;
+    const float toWindowY = windowH > 0 ? float(windowH) / float(outputH) : 1.f;
+    viewport_ = Rect(drawableViewport_.origin.x * toWindowX, drawableViewport_.origin.y * toWindowY,
+                     w * toWindowX, h * toWindowY);
+}
+
+void RenderContext::presentLetterboxed() {
+    updateViewport();
+    SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
+    SDL_RenderClear(sdlRenderer_);
+    SDL_Rect destination{int(drawableViewport_.origin.x), int(drawableViewport_.origin.y),
+                         int(drawableViewport_.size.width), int(drawableViewport_.size.height)};
+    SDL_RenderCopy(sdlRenderer_, target_, nullptr, &destination);
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+// --- Readback -------------------------------------------------------------------------------
+
+bool RenderContext::writeLastFrameToPNG(const std::string& path) {
+    if (!hasFrame_) {
+        logError("RenderContext: no frame drawn yet to write to '%s'", path.c_str());
+        return false;
+    }
+    const int w = pixelsOf(screenSize_.width);
+    const int h = pixelsOf(screenSize_.height);
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!pixels) {
+        logError("RenderContext: cannot allocate a %dx%d picture: %s", w, h, SDL_GetError());
+        return false;
+    }
+    renderer_->pushRenderTarget(target_, screenSize_);
+    int readStatus = SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGB24,
+                                          pixels->pixels, pixels->pitch);
+    renderer_->popRenderTarget();
+    if (readStatus != 0) {
+        logError("RenderContext: cannot read the frame back: %s", SDL_GetError());
+        SDL_FreeSurface(pixels);
+        return false;
+    }
+    // Written under a temporary name in the same folder and renamed, so the real name never
+    // holds half a picture.
+    const std::string partial = path + ".partial";
+    bool written = IMG_SavePNG(pixels, partial.c_str()) == 0;
+    SDL_FreeSurface(pixels);
+    if (!written) {
+        logError("RenderContext: cannot write '%s': %s", partial.c_str(), IMG_GetError());
+        std::remove(partial.c_str());
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        logError("RenderContext: cannot rename '%s' to '%s'", partial.c_str(), path.c_str());
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,292 @@
+// Renderer: quads into SDL_RenderGeometry batches, blend functions, clip and target stacks.
+//
+// Sections: blend functions; the batch; frames and quads; clipping; render targets.
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+
+namespace engine {
+
+// --- Blend functions ------------------------------------------------------------------------
+
+namespace {
+
+bool toSDLFactor(int glFactor, SDL_BlendFactor& out) {
+    switch (glFactor) {
+        case blend::ZERO:
+            out = SDL_BLENDFACTOR_ZERO;
+            return true;
+        case blend::ONE:
+            out = SDL_BLENDFACTOR_ONE;
+            return true;
+        case blend::SRC_COLOR:
+            out = SDL_BLENDFACTOR_SRC_COLOR;
+            return true;
+        case blend::ONE_MINUS_SRC_COLOR:
+            out = SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+            return true;
+        case blend::SRC_ALPHA:
+            out = SDL_BLENDFACTOR_SRC_ALPHA;
+            return true;
+        case blend::ONE_MINUS_SRC_ALPHA:
+            out = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+            return true;
+        case blend::DST_ALPHA:
+            out = SDL_BLENDFACTOR_DST_ALPHA;
+            return true;
+        case blend::ONE_MINUS_DST_ALPHA:
+            out = SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+            return true;
+        case blend::DST_COLOR:
+            out = SDL_BLENDFACTOR_DST_COLOR;
+            return true;
+        case blend::ONE_MINUS_DST_COLOR:
+            out = SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Colour follows the blend function; alpha always composites "over" (one, one minus source
+// alpha), so the screen stays opaque and render textures keep a meaningful coverage.
+SDL_BlendMode customBlendMode(const BlendFunc& blend) {
+    SDL_BlendFactor src = SDL_BLENDFACTOR_SRC_ALPHA;
+    SDL_BlendFactor dst = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    if (!toSDLFactor(blend.src, src) || !toSDLFactor(blend.dst, dst)) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            logError("Renderer: unknown blend function (%d, %d); drawing with alpha blending",
+                     blend.src, blend.dst);
+        }
+        src = SDL_BLENDFACTOR_SRC_ALPHA;
+        dst = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    }
+    return SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+// The nearest of SDL's built-in modes, for renderers without custom blending.
+SDL_BlendMode builtInBlendMode(const BlendFunc& blend) {
+    if (blend.dst == blend::ONE) {
+        return SDL_BLENDMODE_ADD;
+    }
+    if ((blend.src == blend::ZERO && blend.dst == blend::SRC_COLOR) ||
+        (blend.src == blend::DST_COLOR && blend.dst == blend::ZERO)) {
+        return SDL_BLENDMODE_MOD;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+// --- The batch ------------------------------------------------------------------------------
+
+struct Renderer::Batch {
+    SDL_Texture* texture = nullptr;
+    BlendFunc blend;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+
+    bool empty() const { return indices.empty(); }
+    bool accepts(SDL_Texture* t, const BlendFunc& b) const {
+        return empty() || (t == texture && b == blend);
+    }
+    void clear() {
+        vertices.clear();
+        indices.clear();
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
+    : sdl_(sdlRenderer), screenSize_(screenSize), batch_(std::make_unique<Batch>()) {
+    batch_->vertices.reserve(4096);
+    batch_->indices.reserve(6144);
+    SDL_RendererInfo info;
+    if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) {
+        customBlending_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    }
+}
+
+Renderer::~Renderer() = default;
+
+// --- Frames and quads -----------------------------------------------------------------------
+
+void Renderer::beginFrame(const Color4B& clearColor) {
+    clearTarget(clearColor);
+}
+
+void Renderer::clearTarget(const Color4B& color) {
+    flush();
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    SDL_RenderClear(sdl_);
+}
+
+void Renderer::endFrame() {
+    flush();
+    drawCallsLastFrame_ = drawCallsThisFrame_;
+    drawCallsThisFrame_ = 0;
+}
+
+void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const Color4B& color,
+                        const BlendFunc& blend) {
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = texture->getSDLTexture(sdl_);
+        if (!sdlTexture) {
+            return;  // Upload failed (reported by the texture): nothing to draw.
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(corners[i].position.x) || !std::isfinite(corners[i].position.y)) {
+            return;  // A degenerate transform (NaN scale) would poison the whole batch.
+        }
+    }
+    if (!batch_->accepts(sdlTexture, blend)) {
+        flush();
+    }
+    Batch& batch = *batch_;
+    batch.texture = sdlTexture;
+    batch.blend = blend;
+
+    const float flipHeight = getTargetSize().height;
+    const SDL_Color sdlColor{color.r, color.g, color.b, color.a};
+    const int base = int(batch.vertices.size());
+    for (int i = 0; i < 4; ++i) {
+        SDL_Vertex v;
+        v.position.x = corners[i].position.x;
+        v.position.y = flipHeight - corners[i].position.y;
+        v.color = sdlColor;
+        v.tex_coord.x = corners[i].uv.x;
+        v.tex_coord.y = corners[i].uv.y;
+        batch.vertices.push_back(v);
+    }
+    // Corners are BL, BR, TL, TR: two triangles sharing the BR-TL diagonal.
+    const int quad[6] = {base + 0, base + 1, base + 2, base + 2, base + 1, base + 3};
+    batch.indices.insert(batch.indices.end(), quad, quad + 6);
+}
+
+void Renderer::flush() {
+    Batch& batch = *batch_;
+    if (batch.empty()) {
+        return;
+    }
+    SDL_BlendMode mode =
+        customBlending_ ? customBlendMode(batch.blend) : builtInBlendMode(batch.blend);
+    int status = batch.texture ? SDL_SetTextureBlendMode(batch.texture, mode)
+                               : SDL_SetRenderDrawBlendMode(sdl_, mode);
+    if (status != 0 && customBlending_) {
+        // A driver that refuses a composed mode still knows the built-in ones.
+        mode = builtInBlendMode(batch.blend);
+        if (batch.texture) {
+            SDL_SetTextureBlendMode(batch.texture, mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(sdl_, mode);
+        }
+    }
+    if (SDL_RenderGeometry(sdl_, batch.texture, batch.vertices.data(), int(batch.vertices.size()),
+                           batch.indices.data(), int(batch.indices.size())) != 0) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            logError("Renderer: SDL_RenderGeometry failed: %s", SDL_GetError());
+        }
+    }
+    ++drawCallsThisFrame_;
+    batch.clear();
+}
+
+// --- Clipping -------------------------------------------------------------------------------
+
+namespace {
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float minX = std::max(a.getMinX(), b.getMinX());
+    float minY = std::max(a.getMinY(), b.getMinY());
+    float maxX = std::min(a.getMaxX(), b.getMaxX());
+    float maxY = std::min(a.getMaxY(), b.getMaxY());
+    return Rect(minX, minY, std::max(0.f, maxX - minX), std::max(0.f, maxY - minY));
+}
+
+int clampToInt(float v) {
+    if (!std::isfinite(v)) {
+        return v > 0 ? 1 << 24 : (v < 0 ? -(1 << 24) : 0);
+    }
+    return int(std::clamp(v, -16777216.f, 16777216.f));
+}
+
+}  // namespace
+
+void Renderer::pushClipRect(const Rect& sceneRect) {
+    flush();
+    Rect clip = sceneRect;
+    if (!clipStack_.empty()) {
+        clip = intersect(clipStack_.back(), sceneRect);
+    }
+    clipStack_.push_back(clip);
+    applyClip();
+}
+
+void Renderer::popClipRect() {
+    ENGINE_ASSERT(!clipStack_.empty(), "popClipRect without a matching pushClipRect");
+    flush();
+    clipStack_.pop_back();
+    applyClip();
+}
+
+void Renderer::applyClip() {
+    if (clipStack_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const Rect& clip = clipStack_.back();
+    const float flipHeight = getTargetSize().height;
+    int left = clampToInt(std::floor(clip.getMinX()));
+    int right = clampToInt(std::ceil(clip.getMaxX()));
+    int top = clampToInt(std::floor(flipHeight - clip.getMaxY()));
+    int bottom = clampToInt(std::ceil(flipHeight - clip.getMinY()));
+    SDL_Rect rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    SDL_RenderSetClipRect(sdl_, &rect);
+}
+
+// --- Render targets -------------------------------------------------------------------------
+
+Size Renderer::getTargetSize() const {
+    return targetStack_.empty() ? screenSize_ : targetStack_.back().size;
+}
+
+void Renderer::setSDLTarget(SDL_Texture* target) {
+    if (SDL_SetRenderTarget(sdl_, target) != 0) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            logError("Renderer: SDL_SetRenderTarget failed: %s", SDL_GetError());
+        }
+    }
+}
+
+void Renderer::pushRenderTarget(SDL_Texture* target, const Size& targetSize) {
+    flush();
+    targetStack_.push_back(TargetEntry{target, target ? targetSize : screenSize_, {}});
+    targetStack_.back().savedClips.swap(clipStack_);
+    setSDLTarget(target);
+    applyClip();
+}
+
+void Renderer::popRenderTarget() {
+    ENGINE_ASSERT(!targetStack_.empty(), "popRenderTarget without a matching pushRenderTarget");
+    flush();
+    clipStack_.swap(targetStack_.back().savedClips);
+    targetStack_.pop_back();
+    setSDLTarget(targetStack_.empty() ? nullptr : targetStack_.back().texture);
+    applyClip();
+}
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+// TextLayout: line breaking and block rendering for labels.
+//
+// Sections: line breaking; measuring; compositing; rendering.
+#include "sdl/TextLayout.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace engine::text {
+
+// --- Line breaking --------------------------------------------------------------------------
+
+namespace {
+
+// Byte length of the UTF-8 sequence starting at text[i] (1 for stray bytes).
+std::size_t codepointLength(const std::string& text, std::size_t i) {
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
+        ++n;
+    }
+    return n;
+}
+
+std::vector<std::string> splitParagraphs(const std::string& text) {
+    std::vector<std::string> paragraphs(1);
+    for (char c : text) {
+        if (c == '\n') {
+            paragraphs.emplace_back();
+        } else if (c != '\r') {
+            paragraphs.back() += c;
+        }
+    }
+    return paragraphs;
+}
+
+std::vector<std::string> splitWords(const std::string& paragraph) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : paragraph) {
+        if (c == ' ') {
+            if (!word.empty()) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// The longest prefix of word that fits maxWidth, at least one character so breaking always
+// makes progress.
+std::size_t fittingPrefix(TTF_Font* font, const std::string& word, int maxWidth) {
+    std::size_t fit = codepointLength(word, 0);
+    std::size_t next = fit;
+    while (next < word.size()) {
+        next += codepointLength(word, next);
+        if (lineWidth(font, word.substr(0, next)) > maxWidth) {
+            break;
+        }
+        fit = next;
+    }
+    return fit;
+}
+
+void wrapParagraph(TTF_Font* font, const std::string& paragraph, int maxWidth,
+                   std::vector<std::string>& lines) {
+    std::string line;
+    for (std::string word : splitWords(paragraph)) {
+        std::string candidate = line.empty() ? word : line + ' ' + word;
+        if (lineWidth(font, candidate) <= maxWidth) {
+            line = std::move(candidate);
+            continue;
+        }
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        while (lineWidth(font, word) > maxWidth) {
+            std::size_t cut = fittingPrefix(font, word, maxWidth);
+            if (cut >= word.size()) {
+                break;
+            }
+            lines.push_back(word.substr(0, cut));
+            word.erase(0, cut);
+        }
+        line = std::move(word);
+    }
+    lines.push_back(std::move(line));
+}
+
+}  // namespace
+
+std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int maxWidth) {
+    std::vector<std::string> lines;
+    for (const std::string& paragraph : splitParagraphs(text)) {
+        if (maxWidth > 0) {
+            wrapParagraph(font, paragraph, maxWidth, lines);
+        } else {
+            lines.push_back(paragraph);
+        }
+    }
+    return lines;
+}
+
+// --- Measuring ------------------------------------------------------------------------------
+
+int lineWidth(TTF_Font* font, const std::string& line) {
+    int w = 0;
+    int h = 0;
+    if (line.empty() || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) {
+        return 0;
+    }
+    return w;
+}
+
+PixelSize measureBlock(TTF_Font* font, const std::vector<std::string>& lines, int outline) {
+    if (lines.empty()) {
+        return {};
+    }
+    int widest = 0;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, lineWidth(font, line));
+    }
+    int count = int(lines.size());
+    return {widest + 2 * outline,
+            (count - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font) + 2 * outline};
+}
+
+// --- Compositing ----------------------------------------------------------------------------
+
+namespace {
+
+// Straight-alpha "over" of src (any format) onto dst (RGBA32) at (x, y), clipped.
+void compositeOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        return;
+    }
+    int x0 = std::max(0, x);
+    int y0 = std::max(0, y);
+    int x1 = std::min(dst->w, x + rgba->w);
+    int y1 = std::min(dst->h, y + rgba->h);
+    for (int row = y0; row < y1; ++row) {
+        const Uint8* s =
+            static_cast<const Uint8*>(rgba->pixels) + (row - y) * rgba->pitch + (x0 - x) * 4;
+        Uint8* d = static_cast<Uint8*>(dst->pixels) + row * dst->pitch + x0 * 4;
+        for (int col = x0; col < x1; ++col, s += 4, d += 4) {
+            float sa = s[3] / 255.f;
+            if (sa <= 0.f) {
+                continue;
+            }
+            float da = d[3] / 255.f;
+            float oa = sa + da * (1.f - sa);
+            for (int k = 0; k < 3; ++k) {
+                float c = (s[k] * sa + d[k] * da * (1.f - sa)) / oa;
+                d[k] = Uint8(std::lround(std::clamp(c, 0.f, 255.f)));
+            }
+            d[3] = Uint8(std::lround(oa * 255.f));
+        }
+    }
+    SDL_FreeSurface(rgba);
+}
+
+int alignedX(TextHAlignment alignment, int space) {
+    switch (alignment) {
+        case TextHAlignment::CENTER:
+            return space / 2;
+        case TextHAlignment::RIGHT:
+            return space;
+        case TextHAlignment::LEFT:
+            break;
+    }
+    return 0;
+}
+
+void drawLine(SDL_Surface* block, TTF_Font* font, const std::string& line, const SDL_Color& color,
+              int x, int y) {
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.c_str(), color);
+    if (!glyphs) {
+        return;
+    }
+    compositeOver(block, glyphs, x, y);
+    SDL_FreeSurface(glyphs);
+}
+
+}  // namespace
+
+// --- Rendering ------------------------------------------------------------------------------
+
+SDL_Surface* renderBlock(TTF_Font* font, TTF_Font* outlineFont, int outline,
+                         const std::vector<std::string>& lines, TextHAlignment alignment,
+                         const Color4B& textColor, const Color3B& strokeColor) {
+    if (!outlineFont) {
+        outline = 0;
+    }
+    PixelSize size = measureBlock(font, lines, outline);
+    if (size.width <= 2 * outline || size.height <= 0) {
+        return nullptr;
+    }
+    SDL_Surface* block =
+        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!block) {
+        logError("Label surface %dx%d cannot be made: %s", size.width, size.height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_memset(block->pixels, 0, std::size_t(block->pitch) * std::size_t(block->h));
+
+    const SDL_Color text{textColor.r, textColor.g, textColor.b, textColor.a};
+    const SDL_Color stroke{strokeColor.r, strokeColor.g, strokeColor.b, 255};
+    const int skip = TTF_FontLineSkip(font);
+    const int innerWidth = size.width - 2 * outline;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) {
+            continue;
+        }
+        int x = alignedX(alignment, innerWidth - lineWidth(font, lines[i]));
+        int y = int(i) * skip;
+        // The outline first, the glyphs over it: the outline only shows around the text.
+        if (outline > 0) {
+            drawLine(block, outlineFont, lines[i], stroke, x, y);
+        }
+        drawLine(block, font, lines[i], text, x + outline, y + outline);
+    }
+    return block;
+}
+
+}  // namespace engine::text

@@ -1,0 +1,37 @@
+// TextLayout: line breaking, measuring and rendering of label text with SDL_ttf. Internal to
+// the SDL back end; sizes here are pixels of the font handed in.
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+struct SDL_Surface;
+
+namespace engine::text {
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Lines at each "\n"; with maxWidth > 0 also wrapped between words so that no line is wider
+// than maxWidth, a word longer than that being broken between characters.
+std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int maxWidth);
+
+int lineWidth(TTF_Font* font, const std::string& line);
+
+// The block the lines fill when drawn one below the other with an outline around the glyphs.
+PixelSize measureBlock(TTF_Font* font, const std::vector<std::string>& lines, int outline);
+
+// The lines in the text colour, each aligned inside the block, over their outline (drawn with
+// outlineFont, the same font with TTF_SetFontOutline(outline)) when outline > 0. RGBA32
+// surface with straight alpha, owned by the caller; null when nothing can be drawn.
+SDL_Surface* renderBlock(TTF_Font* font, TTF_Font* outlineFont, int outline,
+                         const std::vector<std::string>& lines, TextHAlignment alignment,
+                         const Color4B& textColor, const Color3B& strokeColor);
+
+}  // namespace engine::text

@@ -1,0 +1,77 @@
+// Options: the command line, device sizes and the default folders.
+#include "Options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace runner {
+namespace {
+
+std::optional<int> parse(std::vector<const char*> args, Options& options) {
+    args.insert(args.begin(), "zellivan");
+    return parseOptions(static_cast<int>(args.size()), args.data(), options);
+}
+
+TEST(Options, DefaultsAndEveryOption) {
+    Options defaults;
+    ASSERT_FALSE(parse({}, defaults));
+    EXPECT_FALSE(defaults.headless);
+    EXPECT_EQ(defaults.device, engine::Size(750, 1334));
+    EXPECT_EQ(defaults.frames, 600);
+    EXPECT_FALSE(defaults.assetsDir.empty());
+
+    Options o;
+    ASSERT_FALSE(parse({"--headless", "--device", "1536x2048", "--data-dir", "/tmp/d", "--assets",
+                        "/tmp/a", "--mute", "--frames", "5", "--script", "s.txt", "--record",
+                        "r.txt", "--dump", "d.json", "--verbose"},
+                       o));
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.device, engine::Size(1536, 2048));
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.assetsDir, "/tmp/a");
+    EXPECT_TRUE(o.mute);
+    EXPECT_EQ(o.frames, 5);
+    EXPECT_EQ(o.scriptFile, "s.txt");
+    EXPECT_EQ(o.recordFile, "r.txt");
+    EXPECT_EQ(o.dumpFile, "d.json");
+    EXPECT_TRUE(o.verbose);
+}
+
+TEST(Options, BadCommandLinesExitWithTwo) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--device", "750"},
+        {"--device", "0x10"},
+        {"--device", "10x-1"},
+        {"--device", "10x10x10"},
+        {"--frames", "-1"},
+        {"--frames", "many"},
+        {"--no-such-option"},
+        {"--script", "a", "--replay", "b"},
+        {"--replay", "a", "--record", "a"},
+    };
+    for (const auto& args : bad) {
+        Options o;
+        EXPECT_EQ(parse(args, o), 2) << args[0];
+    }
+}
+
+TEST(Options, DeviceSizes) {
+    EXPECT_EQ(parseDeviceSize("750x1334"), engine::Size(750, 1334));
+    EXPECT_EQ(parseDeviceSize("1X2"), engine::Size(1, 2));
+    for (const char* bad : {"", "x", "750x", "x1334", "750*1334", "16385x10", "1.5x2", " 1x2"}) {
+        EXPECT_FALSE(parseDeviceSize(bad)) << bad;
+    }
+}
+
+TEST(Options, DataFolderFollowsTheXdgRules) {
+    EXPECT_EQ(defaultDataDir("/xdg", "/home/u"), "/xdg/zellivan");
+    // A relative XDG_DATA_HOME is ignored.
+    EXPECT_EQ(defaultDataDir("relative/dir", "/home/u"), "/home/u/.local/share/zellivan");
+    EXPECT_EQ(defaultDataDir("", "/home/u"), "/home/u/.local/share/zellivan");
+    EXPECT_EQ(defaultDataDir(nullptr, "/home/u"), "/home/u/.local/share/zellivan");
+    EXPECT_EQ(defaultDataDir(nullptr, nullptr), "");
+}
+
+}  // namespace
+}  // namespace runner

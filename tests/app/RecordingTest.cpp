@@ -1,0 +1,90 @@
+// Recordings: the writer's lines read back to the same frames, and hostile files refused.
+#include "Recording.h"
+
+#include <gtest/gtest.h>
+
+#include "support/Process.h"
+
+namespace runner {
+namespace {
+
+using InputKind = InputEvent::Kind;
+
+TEST(Recording, WriterAndReaderAgreeToTheLastBit) {
+    std::string dir = apptest::makeTempDir("recording");
+    std::string path = dir + "/r.txt";
+    RecordingWriter writer;
+    std::string whyNot;
+    ASSERT_TRUE(writer.open(path, engine::Size(640, 960), whyNot)) << whyNot;
+    const float oddDelta = 0.0166713f;
+    const engine::Point oddPoint(123.456789f, 0.1f);
+    writer.writeFrame({}, 1.f / 60.f);
+    writer.writeFrame({{InputKind::Down, 0, oddPoint}, {InputKind::Down, 2, {5, 6}}}, oddDelta);
+    writer.writeFrame({{InputKind::Move, 0, {7, 8}}, {InputKind::Up, 0, {7, 8}}}, 0.02f);
+    writer.writeFrame({{InputKind::Background, 0, {}}, {InputKind::Foreground, 0, {}}}, 0.5f);
+    ASSERT_TRUE(writer.close());
+
+    RecordingParseResult r = parseRecording(apptest::readFile(path));
+    ASSERT_FALSE(r.error) << r.error->format(path);
+    EXPECT_EQ(r.recording.device, engine::Size(640, 960));
+    const auto& f = r.recording.frames;
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0].delta, 1.f / 60.f);
+    EXPECT_TRUE(f[0].input.empty());
+    EXPECT_EQ(f[1].delta, oddDelta);
+    ASSERT_EQ(f[1].input.size(), 2u);
+    EXPECT_EQ(f[1].input[0].point, oddPoint);
+    EXPECT_EQ(f[1].input[1].touchId, 2);
+    EXPECT_EQ(f[2].input[1].kind, InputKind::Up);
+    // Touch 2 was still down when the app left the screen: the background cancelled it.
+    EXPECT_EQ(f[3].input[0].kind, InputKind::Background);
+    EXPECT_EQ(f[3].input[1].kind, InputKind::Foreground);
+}
+
+TEST(Recording, BadFilesNameTheLine) {
+    const std::string header = "zellivan-recording 1\ndevice 750 1334\n";
+    struct Case {
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"", 1},
+        {"hello\n", 1},
+        {"zellivan-recording 2\ndevice 1 1\n", 1},
+        {"zellivan-recording 1\nframe 0.1\n", 2},
+        {"zellivan-recording 1\ndevice 0 10\n", 2},
+        {"zellivan-recording 1\ndevice 10 99999\n", 2},
+        {header + "frame\n", 3},
+        {header + "frame 0.1 0.2\n", 3},
+        {header + "frame -0.1\n", 3},
+        {header + "frame nan\n", 3},
+        {header + "frame 5\n", 3},
+        {header + "frame 0.1\ndown 1 2\n", 4},
+        {header + "down 1 2 x\n", 3},
+        {header + "down inf 2 0\n", 3},
+        {header + "move 1 2 0\n", 3},
+        {header + "down 1 2 0\ndown 1 2 0\n", 4},
+        {header + "cancel 0\n", 3},
+        {header + "foreground\n", 3},
+        {header + "background now\n", 3},
+        {header + "frame 0.1\nteleport 1 2 0\n", 4},
+        {header + std::string(5000, '1') + "\n", 3},
+    };
+    for (const Case& c : cases) {
+        RecordingParseResult r = parseRecording(c.text);
+        ASSERT_TRUE(r.error) << c.text;
+        EXPECT_EQ(r.error->line, c.line) << c.text << " -> " << r.error->reason;
+        EXPECT_TRUE(r.recording.frames.empty());
+    }
+}
+
+TEST(Recording, InputAfterTheLastFrameIsDropped) {
+    RecordingParseResult r =
+        parseRecording("zellivan-recording 1\ndevice 10 10\nframe 0.01\ndown 1 1 0\n");
+    ASSERT_FALSE(r.error);
+    ASSERT_EQ(r.recording.frames.size(), 1u);
+    EXPECT_TRUE(r.recording.frames[0].input.empty());
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,136 @@
+// Script parsing: every command, and the lines that must stop a run before it starts.
+#include "Script.h"
+
+#include <gtest/gtest.h>
+
+namespace runner {
+namespace {
+
+using Kind = ScriptCommand::Kind;
+using InputKind = InputEvent::Kind;
+
+TEST(Script, ParsesEveryCommand) {
+    ScriptParseResult r = parseScript(
+        "# a comment\n"
+        "\n"
+        "wait 1.5\n"
+        "frames 3   # trailing comment\n"
+        "down 10 20\n"
+        "move 15.5 -2 \n"
+        "up\n"
+        "down 1 2 3\n"
+        "cancel 3\n"
+        "background\n"
+        "foreground\n"
+        "screenshot shot.png\n"
+        "dump\n"
+        "dump out.json\r\n"
+        "quit\n");
+    ASSERT_FALSE(r.error) << r.error->reason;
+    const auto& c = r.script.commands;
+    ASSERT_EQ(c.size(), 13u);
+    EXPECT_EQ(c[0].kind, Kind::Frames);
+    EXPECT_EQ(c[0].frames, 90u);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[1].frames, 3u);
+    EXPECT_EQ(c[2].input.kind, InputKind::Down);
+    EXPECT_EQ(c[2].input.touchId, 0);
+    EXPECT_EQ(c[2].input.point, engine::Point(10, 20));
+    EXPECT_EQ(c[3].input.point, engine::Point(15.5f, -2));
+    // "up" lifts the touch where it last was.
+    EXPECT_EQ(c[4].input.kind, InputKind::Up);
+    EXPECT_EQ(c[4].input.point, engine::Point(15.5f, -2));
+    EXPECT_EQ(c[5].input.touchId, 3);
+    EXPECT_EQ(c[6].input.kind, InputKind::Cancel);
+    EXPECT_EQ(c[6].input.touchId, 3);
+    EXPECT_EQ(c[7].input.kind, InputKind::Background);
+    EXPECT_EQ(c[8].input.kind, InputKind::Foreground);
+    EXPECT_EQ(c[9].kind, Kind::Screenshot);
+    EXPECT_EQ(c[9].path, "shot.png");
+    EXPECT_EQ(c[10].kind, Kind::Dump);
+    EXPECT_EQ(c[10].path, "");
+    EXPECT_EQ(c[11].path, "out.json");
+    EXPECT_EQ(c[12].kind, Kind::Quit);
+}
+
+TEST(Script, WaitRoundsUpToWholeFramesWithoutFloatingPointNoise) {
+    struct Case {
+        double seconds;
+        std::uint64_t frames;
+    };
+    for (Case c : {Case{0, 0}, Case{0.001, 1}, Case{1.0 / 60, 1}, Case{0.1, 6}, Case{0.7, 42},
+                   Case{1.5, 90}, Case{2.01, 121}, Case{3600, 216000}}) {
+        EXPECT_EQ(framesForSeconds(c.seconds), c.frames) << c.seconds;
+    }
+}
+
+TEST(Script, BadLinesAreReportedWithTheirNumberAndNothingRuns) {
+    struct Case {
+        const char* line;
+        const char* reason;  // part of the message
+    };
+    const Case cases[] = {
+        {"jump 1", "unknown command"},
+        {"wait", "missing argument"},
+        {"wait 1 2", "extra argument"},
+        {"wait x", "bad number"},
+        {"wait 1.5s", "bad number"},
+        {"wait -1", "bad number"},
+        {"wait nan", "bad number"},
+        {"wait inf", "bad number"},
+        {"wait 1e300", "bad number"},
+        {"frames 1.5", "bad number"},
+        {"frames -3", "bad number"},
+        {"frames 99999999999999999999", "bad number"},
+        {"down 1", "missing argument"},
+        {"down 1 2 3 4", "extra argument"},
+        {"down 1 y", "bad coordinate"},
+        {"down 0x10 2", "bad coordinate"},
+        {"down 1 2 -1", "bad touch id"},
+        {"down 1 2 1.5", "bad touch id"},
+        {"down 1 2 100000", "bad touch id"},
+        {"move 1 2", "not down"},
+        {"up", "not down"},
+        {"cancel 4", "not down"},
+        {"up 1 2", "extra argument"},
+        {"foreground", "not in the background"},
+        {"screenshot", "missing argument"},
+        {"screenshot a b", "extra argument"},
+        {"dump a b", "extra argument"},
+        {"quit now", "extra argument"},
+        {"background 1", "extra argument"},
+    };
+    for (const Case& c : cases) {
+        ScriptParseResult r = parseScript(std::string("wait 1\n# fine so far\n") + c.line + "\n");
+        ASSERT_TRUE(r.error) << c.line;
+        EXPECT_EQ(r.error->line, 3) << c.line;
+        EXPECT_EQ(r.error->text, c.line);
+        EXPECT_NE(r.error->reason.find(c.reason), std::string::npos)
+            << c.line << ": " << r.error->reason;
+        EXPECT_TRUE(r.script.commands.empty()) << "nothing may run from a bad script";
+    }
+}
+
+TEST(Script, TouchStateFollowsDownUpAndTheBackground) {
+    EXPECT_TRUE(parseScript("down 1 1\ndown 1 1\n").error) << "touch 0 is already down";
+    EXPECT_FALSE(parseScript("down 1 1\ndown 1 1 1\nup 1\nup\n").error) << "two touches";
+    // Going to the background cancels the touch; lifting it afterwards cannot happen.
+    auto r = parseScript("down 1 1\nbackground\nup\n");
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->line, 3);
+    EXPECT_TRUE(parseScript("background\ndown 1 1\n").error);
+    EXPECT_TRUE(parseScript("background\nbackground\n").error);
+    EXPECT_FALSE(parseScript("down 1 1\nbackground\nforeground\ndown 2 2\nup\n").error);
+}
+
+TEST(Script, HostileTextIsRefusedCalmly) {
+    EXPECT_TRUE(parseScript(std::string(kMaxLineLength + 1, 'a')).error);
+    EXPECT_TRUE(parseScript(std::string("wait 1\0", 7)).error);
+    EXPECT_FALSE(parseScript("").error);
+    EXPECT_FALSE(parseScript("\n\n   \t\n#\n").error);
+    ParseError e{7, "wait x", "bad number of seconds 'x'"};
+    EXPECT_EQ(e.format("s.txt"), "s.txt:7: bad number of seconds 'x' in 'wait x'");
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,163 @@
+// The window build under a private Xvfb: it shows the demo, and a synthetic mouse click
+// becomes a touch at the right device coordinates, also after the window is resized.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <regex>
+#include <thread>
+
+#include "support/Zellivan.h"
+
+namespace apptest {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr auto kStartTimeout = 60s;
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        xvfb_ = findProgram("Xvfb");
+        xdotool_ = findProgram("xdotool");
+        if (xvfb_.empty() || xdotool_.empty()) {
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
+        }
+        dir_ = makeTempDir("window");
+        ASSERT_TRUE(startXvfb()) << readFile(dir_ + "/xvfb.err");
+    }
+
+    // Xvfb picks a free display itself and writes its number once it accepts clients.
+    bool startXvfb() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        bool started = server_.start({xvfb_, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                      "1280x1024x24", "-nolisten", "tcp"},
+                                     {}, "", dir_ + "/xvfb.err", fds[1]);
+        close(fds[1]);
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (started && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1)
+                break;
+            if (c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty())
+            return false;
+        display_ = ":" + number;
+        return true;
+    }
+
+    std::string xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), xdotool_);
+        return runProcess(args, {{"DISPLAY", display_}}, 20s).out;
+    }
+
+    std::string waitForWindow(const std::string& title) {
+        auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && game_.isRunning()) {
+            std::string out = xdotool({"search", "--onlyvisible", "--name", title});
+            if (!out.empty())
+                return out.substr(0, out.find('\n'));
+            std::this_thread::sleep_for(200ms);
+        }
+        return {};
+    }
+
+    std::pair<int, int> windowSize(const std::string& window) {
+        std::smatch m;
+        std::string out = xdotool({"getwindowgeometry", window});
+        static const std::regex geometry("Geometry: ([0-9]+)x([0-9]+)");
+        if (!std::regex_search(out, m, geometry))
+            return {0, 0};
+        return {std::stoi(m[1]), std::stoi(m[2])};
+    }
+
+    // Waits until the recording holds `count` lines starting with the prefix.
+    bool waitForLines(const std::string& prefix, int count) {
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::string text = readFile(dir_ + "/window.rec");
+            int found = 0;
+            for (std::size_t at = text.find("\n" + prefix); at != std::string::npos;
+                 at = text.find("\n" + prefix, at + 1)) {
+                ++found;
+            }
+            if (found >= count)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    void click(const std::string& window, int x, int y) {
+        xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        xdotool({"click", "1"});
+    }
+
+    std::string xvfb_, xdotool_, dir_, display_;
+    BackgroundProcess server_;
+    BackgroundProcess game_;
+};
+
+TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
+    ASSERT_TRUE(game_.start(
+        {ZELLIVAN_EXE, "--mute", "--data-dir", dir_ + "/data", "--record", dir_ + "/window.rec",
+         "--dump", dir_ + "/end.json"},
+        {{"DISPLAY", display_}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}},
+        dir_ + "/game.out", dir_ + "/game.err"));
+    // The title comes from the application's view.
+    std::string window = waitForWindow("Zellivan engine demo");
+    ASSERT_FALSE(window.empty()) << readFile(dir_ + "/game.err");
+    auto [width, height] = windowSize(window);
+    ASSERT_GT(width, 0);
+    // Fitted to 90 % of the 1280 x 1024 screen, aspect kept.
+    EXPECT_LE(height, 1024 * 0.9 + 1);
+    EXPECT_NEAR(double(width) / height, 750.0 / 1334.0, 0.01);
+
+    // A quarter across, three quarters down: device (187.5, 1000.5).
+    click(window, width / 4, height * 3 / 4);
+    ASSERT_TRUE(waitForLines("up ", 1)) << readFile(dir_ + "/window.rec");
+
+    // Twice as wide: the screen is letterboxed in the middle, so the middle is its middle.
+    xdotool({"windowsize", window, std::to_string(width * 2), std::to_string(height)});
+    std::this_thread::sleep_for(500ms);
+    click(window, width, height / 2);
+    ASSERT_TRUE(waitForLines("up ", 2)) << readFile(dir_ + "/window.rec");
+
+    EXPECT_EQ(game_.stop(SIGTERM, 30s), 0) << readFile(dir_ + "/game.err");
+    json scene = json::parse(readFile(dir_ + "/end.json"), nullptr, false);
+    ASSERT_TRUE(scene.is_object());
+    EXPECT_TRUE(findNode(scene, "text", "Zellivan engine demo"));
+    EXPECT_TRUE(findNode(scene, "text", "Taps: 2"));
+
+    std::string rec = readFile(dir_ + "/window.rec");
+    std::smatch m;
+    static const std::regex down("\ndown ([-0-9.e]+) ([-0-9.e]+) 0\n");
+    std::vector<std::pair<double, double>> downs;
+    for (auto it = std::sregex_iterator(rec.begin(), rec.end(), down); it != std::sregex_iterator();
+         ++it) {
+        downs.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    ASSERT_EQ(downs.size(), 2u) << rec;
+    // Within a window pixel or two of where the clicks were aimed.
+    double tolerance = 2.0 * 1334.0 / height;
+    EXPECT_NEAR(downs[0].first, 187.5, tolerance);
+    EXPECT_NEAR(downs[0].second, 1000.5, tolerance);
+    EXPECT_NEAR(downs[1].first, 375.0, tolerance);
+    EXPECT_NEAR(downs[1].second, 667.0, tolerance);
+}
+
+}  // namespace
+}  // namespace apptest

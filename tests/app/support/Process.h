@@ -1,0 +1,54 @@
+// Process: runs a program with arguments and extra environment, capturing its output.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when it was killed (timeout) or died from a signal
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// Environment changes for the child: a value sets the variable, nullopt removes it.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const EnvChanges& env = {},
+                         std::chrono::seconds timeout = std::chrono::seconds(120));
+
+// A child left running (Xvfb, the window build); stopped (SIGTERM, then SIGKILL) when
+// destroyed.
+class BackgroundProcess {
+  public:
+    BackgroundProcess() = default;
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    // stdout/stderr go to the files (empty = /dev/null). keepFd stays open in the child.
+    bool start(const std::vector<std::string>& argv, const EnvChanges& env,
+               const std::string& outFile, const std::string& errFile, int keepFd = -1);
+    bool isRunning();
+    // Sends the signal; then waits up to timeout for the exit code (-1 on timeout or signal).
+    int stop(int signal, std::chrono::milliseconds timeout);
+    int pid() const { return pid_; }
+
+  private:
+    int pid_ = -1;
+    std::optional<int> status_;
+};
+
+// The program's path when it can be run from PATH, else "".
+std::string findProgram(const std::string& name);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+// A fresh, empty folder under the build tree's test area.
+std::string makeTempDir(const std::string& label);
+
+}  // namespace apptest

@@ -1,0 +1,325 @@
+// The renderer and its context: batching, blend functions, clipping, the y flip, renderer
+// changes under live textures, the software renderer and window letterboxing.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "support/HeadlessFixture.h"
+
+namespace {
+
+using engine::BlendFunc;
+using engine::Color4B;
+using engine::Rect;
+using engine::Renderer;
+using engine::Size;
+using enginetest::colorNear;
+
+constexpr Color4B kBlack{0, 0, 0, 255};
+constexpr Color4B kWhite{255, 255, 255, 255};
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kGreen{0, 255, 0, 255};
+constexpr Color4B kBlue{0, 0, 255, 255};
+
+// A node whose drawing is whatever the test says, with its world transform.
+class DrawingNode : public engine::Node {
+public:
+    using Body = std::function<void(Renderer&, const engine::AffineTransform&)>;
+    static DrawingNode* create(Body body) {
+        auto* node = new DrawingNode();
+        node->init();
+        node->body_ = std::move(body);
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer& renderer, const engine::AffineTransform& transform) override {
+        body_(renderer, transform);
+    }
+
+private:
+    Body body_;
+};
+
+void drawRect(Renderer& renderer, const Rect& r, const Color4B& color,
+              const BlendFunc& blend = BlendFunc::ALPHA_NON_PREMULTIPLIED,
+              engine::Texture2D* texture = nullptr) {
+    const engine::QuadVertex corners[4] = {
+        {{r.getMinX(), r.getMinY()}, {0.f, 1.f}},
+        {{r.getMaxX(), r.getMinY()}, {1.f, 1.f}},
+        {{r.getMinX(), r.getMaxY()}, {0.f, 0.f}},
+        {{r.getMaxX(), r.getMaxY()}, {1.f, 0.f}},
+    };
+    renderer.drawQuad(texture, corners, color, blend);
+}
+
+class RendererTest : public enginetest::HeadlessFixture {
+protected:
+    explicit RendererTest(enginetest::RendererChoice choice = enginetest::RendererChoice::Default)
+        : HeadlessFixture(Size(32.f, 32.f), choice) {}
+
+    // Runs a scene whose only node draws with `body`, and captures it.
+    enginetest::CapturedImage drawAndCapture(DrawingNode::Body body) {
+        engine::Scene* scene = runNewScene();
+        scene->addChild(DrawingNode::create(std::move(body)));
+        return captureTo("frame.png");
+    }
+
+    engine::Texture2D* solidTexture(const std::string& name, const Color4B& color) {
+        EXPECT_TRUE(enginetest::writePNG(writablePath() + name, 4, 4,
+                                         [color](int, int) { return color; }));
+        return engine::TextureCache::getInstance()->addImage(writablePath() + name);
+    }
+};
+
+// --- Batching -------------------------------------------------------------------------------
+
+TEST_F(RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
+    engine::Texture2D* a = solidTexture("a.png", kRed);
+    engine::Texture2D* b = solidTexture("b.png", kGreen);
+    ASSERT_TRUE(a && b);
+    const BlendFunc alpha = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    const BlendFunc add = BlendFunc::ADDITIVE;
+    struct Quad {
+        engine::Texture2D* texture;
+        BlendFunc blend;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Quad> quads;
+        int drawCalls;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0},
+        {"one texture", {{a, alpha}, {a, alpha}, {a, alpha}, {a, alpha}}, 1},
+        {"two runs", {{a, alpha}, {a, alpha}, {b, alpha}, {b, alpha}}, 2},
+        {"interleaved", {{a, alpha}, {b, alpha}, {a, alpha}}, 3},
+        {"blend change", {{a, alpha}, {a, add}, {a, alpha}}, 3},
+        {"flat quads batch too", {{nullptr, alpha}, {nullptr, alpha}, {a, alpha}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Scene* scene = runNewScene();
+        for (const Quad& q : c.quads) {
+            scene->addChild(DrawingNode::create([q](Renderer& r, const engine::AffineTransform&) {
+                drawRect(r, Rect(1, 1, 4, 4), kWhite, q.blend, q.texture);
+            }));
+        }
+        stepFrames(1);
+        EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), c.drawCalls);
+    }
+}
+
+TEST_F(RendererTest, AQuadWithANonFinitePositionIsDroppedAlone) {
+    const float nan = std::nanf("");
+    auto image = drawAndCapture([nan](Renderer& r, const engine::AffineTransform&) {
+        drawRect(r, Rect(0, 0, 8, 8), kRed);
+        drawRect(r, Rect(nan, 0, 8, 8), kGreen);
+        drawRect(r, Rect(16, 16, 8, 8), kBlue);
+    });
+    EXPECT_TRUE(colorNear(image.pixelAt(4, 4), kRed));
+    EXPECT_TRUE(colorNear(image.pixelAt(20, 20), kBlue));
+    EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 1);
+}
+
+// --- Coordinates ----------------------------------------------------------------------------
+
+TEST_F(RendererTest, SceneYUpLandsAtTheBottomOfTheImage) {
+    auto image = drawAndCapture([](Renderer& r, const engine::AffineTransform&) {
+        drawRect(r, Rect(0, 0, 4, 4), kRed);     // bottom left
+        drawRect(r, Rect(28, 28, 4, 4), kBlue);  // top right
+    });
+    ASSERT_EQ(image.width(), 32);
+    ASSERT_EQ(image.height(), 32);
+    EXPECT_TRUE(colorNear(image.imagePixelAt(0, 31), kRed));
+    EXPECT_TRUE(colorNear(image.imagePixelAt(31, 0), kBlue));
+    EXPECT_TRUE(colorNear(image.pixelAt(0, 0), kRed));
+    EXPECT_TRUE(colorNear(image.pixelAt(3, 3), kRed));
+    EXPECT_TRUE(colorNear(image.pixelAt(4, 4), kBlack));
+    EXPECT_TRUE(colorNear(image.imagePixelAt(0, 0), kBlack));
+}
+
+// --- Blending -------------------------------------------------------------------------------
+
+struct BlendCase {
+    const char* name;
+    BlendFunc blend;
+    Color4B source;
+    Color4B background;
+    Color4B expected;
+};
+
+const BlendCase kBlendCases[] = {
+    {"alpha", BlendFunc::ALPHA_NON_PREMULTIPLIED, Color4B(255, 0, 0, 128), kBlue,
+     Color4B(128, 0, 127, 255)},
+    {"additive", BlendFunc::ADDITIVE, Color4B(255, 0, 0, 128), kBlue, Color4B(128, 0, 255, 255)},
+    {"premultiplied", BlendFunc::ALPHA_PREMULTIPLIED, Color4B(128, 0, 0, 128), kBlue,
+     Color4B(128, 0, 127, 255)},
+    {"multiply", {engine::blend::ZERO, engine::blend::SRC_COLOR}, Color4B(255, 128, 0, 255),
+     Color4B(200, 200, 200, 255), Color4B(200, 100, 0, 255)},
+    {"replace", {engine::blend::ONE, engine::blend::ZERO}, Color4B(10, 20, 30, 128), kBlue,
+     Color4B(10, 20, 30, 255)},
+};
+
+TEST_F(RendererTest, BlendFunctionsComposeLikeTheirGLNumbersSay) {
+    for (const BlendCase& c : kBlendCases) {
+        SCOPED_TRACE(c.name);
+        context().setClearColor(c.background);
+        auto image = drawAndCapture([&c](Renderer& r, const engine::AffineTransform&) {
+            drawRect(r, Rect(0, 0, 32, 32), c.source, c.blend);
+        });
+        EXPECT_TRUE(colorNear(image.pixelAt(16, 16), c.expected, 2));
+    }
+}
+
+TEST_F(RendererTest, AnUnknownBlendNumberFallsBackToAlphaBlendingAndSaysSo) {
+    context().setClearColor(kBlue);
+    testing::internal::CaptureStderr();
+    auto image = drawAndCapture([](Renderer& r, const engine::AffineTransform&) {
+        drawRect(r, Rect(0, 0, 32, 32), Color4B(255, 0, 0, 128), BlendFunc{0x9999, 7});
+    });
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(colorNear(image.pixelAt(16, 16), Color4B(128, 0, 127, 255), 2));
+    EXPECT_NE(errors.find("blend"), std::string::npos) << errors;
+}
+
+// --- Clipping -------------------------------------------------------------------------------
+
+TEST_F(RendererTest, ClipRectsNestByIntersection) {
+    auto image = drawAndCapture([](Renderer& r, const engine::AffineTransform&) {
+        r.pushClipRect(Rect(4, 4, 10, 10));
+        drawRect(r, Rect(0, 0, 32, 32), kWhite);
+        r.pushClipRect(Rect(8, 8, 20, 20));  // leaves 8..14
+        drawRect(r, Rect(0, 0, 32, 32), kRed);
+        r.popClipRect();
+        drawRect(r, Rect(0, 0, 6, 6), kGreen);  // only 4..6 shows
+        r.popClipRect();
+        drawRect(r, Rect(20, 20, 4, 4), kBlue);
+    });
+    EXPECT_TRUE(colorNear(image.pixelAt(2, 2), kBlack));
+    EXPECT_TRUE(colorNear(image.pixelAt(5, 5), kGreen));
+    EXPECT_TRUE(colorNear(image.pixelAt(6, 12), kWhite));
+    EXPECT_TRUE(colorNear(image.pixelAt(9, 9), kRed));
+    EXPECT_TRUE(colorNear(image.pixelAt(13, 13), kRed));
+    EXPECT_TRUE(colorNear(image.pixelAt(14, 14), kBlack));
+    EXPECT_TRUE(colorNear(image.pixelAt(21, 21), kBlue));
+}
+
+// --- Renderer changes -----------------------------------------------------------------------
+
+TEST_F(RendererTest, TexturesSurviveTheRendererTheyWereUploadedTo) {
+    engine::Texture2D* red = solidTexture("red.png", kRed);
+    ASSERT_NE(red, nullptr);
+    auto body = [red](Renderer& r, const engine::AffineTransform&) {
+        drawRect(r, Rect(0, 0, 8, 8), kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, red);
+    };
+    EXPECT_TRUE(colorNear(drawAndCapture(body).pixelAt(4, 4), kRed));
+
+    {
+        auto other = engine::RenderContext::createHeadless(Size(32.f, 32.f));
+        ASSERT_NE(other, nullptr);
+        other->install();
+        EXPECT_EQ(engine::Director::getInstance()->getRenderer(), &other->getRenderer());
+        EXPECT_EQ(engine::RenderContext::getInstalled(), other.get());
+        other->drawScene(engine::Director::getInstance()->getRunningScene());
+        ASSERT_TRUE(other->writeLastFrameToPNG(writablePath() + "other.png"));
+        auto image = enginetest::CapturedImage::load(writablePath() + "other.png");
+        EXPECT_TRUE(colorNear(image.pixelAt(4, 4), kRed));
+    }
+    // The other context is gone (and uninstalled itself); ours takes the texture back.
+    EXPECT_EQ(engine::Director::getInstance()->getRenderer(), nullptr);
+    context().install();
+    EXPECT_TRUE(colorNear(captureTo("again.png").pixelAt(4, 4), kRed));
+}
+
+TEST_F(RendererTest, FramesNobodyWillSeeCanBeSkipped) {
+    runNewScene();
+    std::uint64_t drawn = context().getFramesDrawn();
+    stepFrames(2);
+    EXPECT_EQ(context().getFramesDrawn(), drawn + 2);
+    context().setDrawEveryFrame(false);
+    stepFrames(3);
+    EXPECT_EQ(context().getFramesDrawn(), drawn + 2);
+    context().requestDraw();
+    stepFrames(2);
+    EXPECT_EQ(context().getFramesDrawn(), drawn + 3) << "one requested frame, then none";
+}
+
+TEST_F(RendererTest, NothingToWriteBeforeTheFirstFrame) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(context().writeLastFrameToPNG(writablePath() + "early.png"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("early.png"), std::string::npos);
+}
+
+// --- Windows --------------------------------------------------------------------------------
+
+TEST_F(RendererTest, AWindowShowsTheScreenLetterboxed) {
+    struct Case {
+        int windowW, windowH;
+        Size screen;
+        Rect viewport;
+    };
+    const Case cases[] = {
+        {300, 200, Size(100.f, 100.f), Rect(50, 0, 200, 200)},
+        {200, 300, Size(100.f, 100.f), Rect(0, 50, 200, 200)},
+        {375, 667, Size(750.f, 1334.f), Rect(0, 0, 375, 667)},
+        {400, 400, Size(100.f, 200.f), Rect(100, 0, 200, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
+        SDL_Window* window = SDL_CreateWindow("letterbox", 0, 0, c.windowW, c.windowH, 0);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        {
+            auto windowed = engine::RenderContext::createForWindow(window, c.screen, false);
+            ASSERT_NE(windowed, nullptr);
+            windowed->drawScene(nullptr);
+            EXPECT_EQ(windowed->getViewport(), c.viewport);
+            EXPECT_EQ(windowed->getFramesDrawn(), 1u);
+        }
+        SDL_DestroyWindow(window);
+    }
+    EXPECT_EQ(engine::RenderContext::createForWindow(nullptr, Size(1, 1), false), nullptr);
+}
+
+// --- The software renderer ------------------------------------------------------------------
+
+class SoftwareRendererTest : public RendererTest {
+protected:
+    SoftwareRendererTest() : RendererTest(enginetest::RendererChoice::Software) {}
+};
+
+TEST_F(SoftwareRendererTest, DrawsBlendsAndClipsLikeTheAcceleratedOne) {
+    EXPECT_FALSE(context().isAccelerated());
+    EXPECT_FALSE(context().getRenderer().supportsCustomBlending());
+    // SDL's software blending knows alpha and additive blending exactly.
+    for (const BlendCase& c : {kBlendCases[0], kBlendCases[1]}) {
+        SCOPED_TRACE(c.name);
+        context().setClearColor(c.background);
+        auto image = drawAndCapture([&c](Renderer& r, const engine::AffineTransform&) {
+            r.pushClipRect(Rect(0, 0, 16, 32));
+            drawRect(r, Rect(0, 0, 32, 32), c.source, c.blend);
+            r.popClipRect();
+        });
+        EXPECT_TRUE(colorNear(image.pixelAt(8, 16), c.expected, 2));
+        EXPECT_TRUE(colorNear(image.pixelAt(24, 16), c.background));
+    }
+    engine::Texture2D* red = solidTexture("red.png", kRed);
+    context().setClearColor(kBlack);
+    auto image = drawAndCapture([red](Renderer& r, const engine::AffineTransform&) {
+        drawRect(r, Rect(0, 0, 8, 8), kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, red);
+    });
+    EXPECT_TRUE(colorNear(image.pixelAt(4, 4), kRed));
+    EXPECT_TRUE(colorNear(image.pixelAt(12, 12), kBlack));
+}
+
+}  // namespace

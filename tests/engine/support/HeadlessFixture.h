@@ -1,0 +1,81 @@
+// HeadlessFixture: a test fixture with a Director, file search paths, a fresh writable folder and
+// an installed headless RenderContext; helpers step frames and read pixels back from captures.
+//
+// Coordinates of CapturedImage::pixelAt are scene coordinates (origin bottom-left, y up, one unit
+// per pixel): pixelAt(0, 0) is the bottom-left pixel of the screen. imagePixelAt uses the PNG's own
+// rows (origin top-left, y down).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/RenderContext.h"
+#include "engine/Types.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace enginetest {
+
+// A PNG decoded into RGBA bytes.
+class CapturedImage {
+  public:
+    // Empty (valid() false) when the file cannot be read.
+    static CapturedImage load(const std::string& path);
+
+    bool valid() const { return width_ > 0 && height_ > 0; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Scene coordinates: (0, 0) is the bottom-left pixel. Out of range: transparent black.
+    engine::Color4B pixelAt(int x, int y) const;
+    // Image coordinates: (0, 0) is the top-left pixel.
+    engine::Color4B imagePixelAt(int column, int row) const;
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<engine::Color4B> pixels_;
+};
+
+// Colours equal within `tolerance` per channel (filtering and blending round differently on
+// different renderers).
+::testing::AssertionResult colorNear(const engine::Color4B& actual, const engine::Color4B& expected,
+                                     int tolerance = 3);
+
+class HeadlessFixture : public ::testing::Test {
+  protected:
+    explicit HeadlessFixture(const engine::Size& screenSize = engine::Size(750.f, 1334.f));
+    ~HeadlessFixture() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs n frames of dt seconds each through the Director (update, draw, after-draw, drain).
+    void stepFrames(int n, float dt = 1.f / 60.f);
+    // A fresh scene, made the running one (replacing any other) by one frame of no time, and
+    // returned (owned by the Director).
+    engine::Scene* runNewScene();
+    // Draws the running scene as it is now (no time passes), writes it to path (a bare name goes
+    // into the writable folder) and loads it back.
+    CapturedImage captureTo(const std::string& path);
+
+    // The writable folder, with a trailing slash; a fresh temporary folder for every test.
+    const std::string& writablePath() const { return writablePath_; }
+    engine::RenderContext& context() { return *context_; }
+    const engine::Size& screenSize() const { return screenSize_; }
+    // tests/engine/data, with a trailing slash.
+    static std::string dataPath();
+
+  private:
+    engine::Size screenSize_;
+    RendererChoice rendererChoice_;
+    std::string writablePath_;
+    std::unique_ptr<engine::RenderContext> context_;
+};
+
+}  // namespace enginetest

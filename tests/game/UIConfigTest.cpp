@@ -1,0 +1,77 @@
+// The uibuilder option records: defaults and reference areas read at construction.
+#include "UIConfig.h"
+
+#include <gtest/gtest.h>
+
+#include "ScreenManager.h"
+#include "engine/Director.h"
+
+namespace {
+
+class UIConfigTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        ScreenManager::destroyInstance();
+        engine::Director::destroyInstance();
+    }
+};
+
+TEST_F(UIConfigTest, ALabelConfigStartsWithTheDefaults) {
+    engine::Director::getInstance()->setWinSize(engine::Size(640.f, 960.f));
+    const uibuilder::_LabelConfig config;
+    EXPECT_EQ(static_cast<int>(config.hAlignment), 0);
+    EXPECT_EQ(config.hAlignment, engine::TextHAlignment::LEFT);
+    EXPECT_EQ(static_cast<int>(config.vAlignment), 2);
+    EXPECT_EQ(config.vAlignment, engine::TextVAlignment::BOTTOM);
+    EXPECT_EQ(config.fontColor, engine::Color3B(255, 255, 255));
+    EXPECT_EQ(config.strokeSize, 0.f);
+    EXPECT_EQ(config.strokeColor, engine::Color3B(0, 0, 0));
+    EXPECT_EQ(config.dimensions, engine::Size(0.f, 0.f));
+    EXPECT_EQ(config.relativeArea, engine::Size(640.f, 960.f));
+    EXPECT_EQ(config.anchorPoint, engine::Point(0.5f, 0.5f));
+    EXPECT_TRUE(config.applyScale);
+    EXPECT_TRUE(config.useSquareScale);
+    EXPECT_TRUE(config.squeezeToFit);
+    EXPECT_EQ(config.zOrder, 0);
+}
+
+TEST_F(UIConfigTest, AnImageConfigStartsWithTheDefaults) {
+    ScreenManager::getInstance()->setScreenSize(engine::Size(720.f, 1280.f));
+    const uibuilder::_ImageConfig config;
+    EXPECT_EQ(config.relativeArea, engine::Size(720.f, 1280.f));
+    EXPECT_EQ(config.anchorPoint, engine::Point(0.5f, 0.5f));
+    EXPECT_TRUE(config.applyScale);
+    EXPECT_TRUE(config.useSquareScale);
+    EXPECT_EQ(config.zOrder, 0);
+    EXPECT_EQ(config.useSpriteFrame, 1.f);
+}
+
+TEST_F(UIConfigTest, AStrokeLabelConfigStartsWithTheDefaults) {
+    const uibuilder::_StrokeLabelConfig config;
+    EXPECT_EQ(config.strokeColor, engine::Color3B(0, 0, 0));
+    EXPECT_TRUE(config.strokeEnabled);
+    EXPECT_EQ(config.strokeSize, 3);
+    EXPECT_EQ(config.strokeOpacity, 100);
+}
+
+TEST_F(UIConfigTest, ReferenceAreasAreTakenAtConstruction) {
+    const uibuilder::_ImageConfig early;  // Before the screen size is known.
+    EXPECT_EQ(early.relativeArea, engine::Size(0.f, 0.f));
+
+    engine::Director::getInstance()->setWinSize(engine::Size(100.f, 200.f));
+    ScreenManager::getInstance()->setScreenSize(engine::Size(300.f, 400.f));
+    uibuilder::_LabelConfig label;
+    const uibuilder::_ImageConfig image;
+    engine::Director::getInstance()->setWinSize(engine::Size(1.f, 1.f));
+    ScreenManager::getInstance()->setScreenSize(engine::Size(1.f, 1.f));
+    EXPECT_EQ(label.relativeArea, engine::Size(100.f, 200.f));
+    EXPECT_EQ(image.relativeArea, engine::Size(300.f, 400.f));
+
+    // Copies are independent values.
+    uibuilder::_LabelConfig copy = label;
+    copy.zOrder = 5;
+    EXPECT_EQ(label.zOrder, 0);
+    EXPECT_EQ(copy.relativeArea, label.relativeArea);
+}
+
+}  // namespace
