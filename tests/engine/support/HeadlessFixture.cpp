@@ -147,7 +147,24 @@ std::string HeadlessFixture::dataPath() {
     return std::string(ZELLIVAN_SOURCE_DIR) + "/tests/engine/data/";
 }
 
+namespace {
+
+// SDL's video stays up for the whole test program instead of starting and stopping with every
+// test's context.
+void keepVideoUp() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
 void HeadlessFixture::SetUp() {
+    keepVideoUp();
     std::string pattern =
         (std::filesystem::temp_directory_path() / "zellivan-draw-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
