@@ -42,7 +42,9 @@ class GameManager : public engine::Node {
     GameLevelDataController* levelController = nullptr;
     // 1 to 3 once a background has been shown.
     std::int32_t currentBackground = -1;
-    // Not owned: the gameplay scene owns the hunters; index = node tag.
+    // Not owned: the gameplay scene owns the hunters; index = node tag. Walked by index, so a
+    // hunter appended during a walk is visited too; it is cleared only after the hunters are
+    // removed from the scene.
     std::vector<HunterBot*> hunters;
 
   private:

@@ -22,6 +22,8 @@
 #include "engine/GLView.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
 #include "engine/Window.h"
 
 namespace runner {
@@ -191,6 +193,8 @@ void Runner::configureAudio() {
 }
 
 bool Runner::openDisplay() {
+    if (!engine::Window::holdVideoUntilExit(options_.headless))
+        return false;
     if (options_.headless) {
         context_ = engine::RenderContext::createHeadless(options_.device);
         if (!context_) {
@@ -316,6 +320,8 @@ void Runner::shutDown() {
     if (!context_ && !window_)
         return;
     engine::Director::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
     engine::AudioEngine::destroyInstance();
     engine::AutoreleasePool::getInstance().drain();
     context_.reset();

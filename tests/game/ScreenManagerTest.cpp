@@ -35,6 +35,14 @@ struct FakeClock {
     }
 };
 
+// One headless renderer for the whole process, never destroyed: closing it unloads the GL
+// driver, whose own allocations the leak checker would then report as ours.
+engine::RenderContext* processRenderContext() {
+    static engine::RenderContext* context =
+        engine::RenderContext::createHeadless(engine::Size(64.f, 96.f)).release();
+    return context;
+}
+
 class ScreenManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -48,6 +56,9 @@ class ScreenManagerTest : public ::testing::Test {
     void TearDown() override {
         HostBridge::setSkipReporter(nullptr);
         ScreenManager::destroyInstance();
+        if (engine::RenderContext* context = engine::RenderContext::getInstalled()) {
+            context->uninstall();
+        }
         engine::TextureCache::destroyInstance();
         engine::Director::destroyInstance();
         engine::AutoreleasePool::getInstance().drain();
@@ -215,10 +226,9 @@ TEST_F(ScreenManagerTest, ACaptureWithNothingToDrawFailsQuietly) {
 }
 
 TEST_F(ScreenManagerTest, CapturesTheDrawnFrameIntoNumberedFiles) {
-    const engine::Size size(64.f, 96.f);
-    engine::Director::getInstance()->setWinSize(size);
-    std::unique_ptr<engine::RenderContext> context = engine::RenderContext::createHeadless(size);
+    engine::RenderContext* context = processRenderContext();
     ASSERT_NE(context, nullptr) << "no headless renderer";
+    engine::Director::getInstance()->setWinSize(context->getScreenSize());
     context->install();
     engine::Director::getInstance()->runWithScene(engine::Scene::create());
 
@@ -237,8 +247,6 @@ TEST_F(ScreenManagerTest, CapturesTheDrawnFrameIntoNumberedFiles) {
     EXPECT_FALSE(std::filesystem::exists(first));  // At most one capture file at a time.
     EXPECT_TRUE(std::filesystem::exists(second));
     EXPECT_EQ(screen->getLastScreenshotFilename(), second);
-
-    context->uninstall();
 }
 
 TEST_F(ScreenManagerTest, AFailedCaptureAfterASuccessKeepsSharingAnEmptyPath) {
