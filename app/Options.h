@@ -24,6 +24,8 @@ struct Options {
     std::string replayFile;
     std::string dumpFile;  // the scene when the run ends
     bool verbose = false;
+    bool autoplay = false;
+    int games = 1;  // autoplay: games to play, 0 = for ever
 };
 
 // Fills options from the command line. Returns an exit code when the program should stop

@@ -46,7 +46,7 @@ class Runner {
     void configureFiles();
     void configureAudio();
     bool openDisplay();
-    void connectWindow(Session& session, bool acceptInput);
+    void connectWindow(Session& session, bool acceptKeys, bool acceptTouches);
     void disconnectWindow();
     void retitleWindow();
     int loop(FrameDriver& driver, Session& session);
