@@ -216,7 +216,7 @@ bool Runner::openDisplay() {
             return false;
         }
         // Frames nobody sees are not drawn; a screen capture asks for its frame.
-        context_->setDrawEveryFrame(false);
+        context_->setDrawEveryFrame(drawEveryFrame_);
     } else {
         // The title comes from the application's view once it has launched.
         window_ = engine::Window::create("Zellivan", options_.device);
@@ -311,11 +311,26 @@ int Runner::loop(FrameDriver& driver, Session& session) {
         std::optional<float> delta = driver.nextFrame(session);
         if (!delta)
             break;
-        session.runFrame(*delta);
+        if (observer_) {
+            runObservedFrame(session, *delta);
+        } else {
+            session.runFrame(*delta);
+        }
         if (window_)
             paceWindowFrame(frameStart);
     }
     return driver.exitCode();
+}
+
+void Runner::runObservedFrame(Session& session, float delta) {
+    const std::uint64_t drawnBefore = context_->getFramesDrawn();
+    const double start = nowSeconds();
+    session.runFrame(delta);
+    FrameTiming timing;
+    timing.seconds = nowSeconds() - start;
+    timing.frame = observedFrames_++;
+    timing.drawn = context_->getFramesDrawn() != drawnBefore;
+    observer_(timing);
 }
 
 // Vsync paces the window; where there is none (or the window is hidden) sleep instead of
