@@ -22,7 +22,7 @@ enum SoundFX : std::int32_t {
 };
 
 class AudioManager {
-public:
+  public:
     static constexpr const char* kMusicOffKey = "saveMusicKey";
     static constexpr const char* kSFXOffKey = "saveSFXKey";
 
@@ -55,7 +55,7 @@ public:
     void playGemMatchingSFX(int count);
     void preloadGameplaySFX();
 
-private:
+  private:
     AudioManager();
     friend std::default_delete<AudioManager>;
     ~AudioManager() = default;

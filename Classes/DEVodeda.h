@@ -4,7 +4,7 @@
 #include <string>
 
 class DEVodeda {
-public:
+  public:
     static void vibrate(int pattern);
     static void displayAlert(const std::string& title, const std::string& message,
                              const std::string& firstButton, const std::string& secondButton);

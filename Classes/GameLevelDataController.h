@@ -17,7 +17,7 @@ struct LevelData {
 };
 
 class GameLevelDataController : public engine::Node {
-public:
+  public:
     static constexpr int kNumLevels = 8;
     static constexpr int kMaxLevel = kNumLevels - 1;
 
@@ -49,7 +49,7 @@ public:
     BotState generateNextWeightedAction(float timeRemaining, BotState forcedState,
                                         bool lastWasLeap) const;
 
-private:
+  private:
     GameLevelDataController() = default;
     const LevelData& current() const { return levels[currentLevel]; }
 

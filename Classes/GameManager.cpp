@@ -50,7 +50,8 @@ void GameManager::destroyInstance() {
 GameManager::~GameManager() = default;
 
 bool GameManager::setUp() {
-    levelController = GameLevelDataController::create(ScreenManager::getInstance()->getScreenSize());
+    levelController =
+        GameLevelDataController::create(ScreenManager::getInstance()->getScreenSize());
     if (!levelController) {
         return false;
     }

@@ -12,7 +12,7 @@ class GameLevelDataController;
 class HunterBot;
 
 class GameManager : public engine::Node {
-public:
+  public:
     static constexpr const char* kHighScoreKey = "HighScore_RozeriRura";
     static constexpr const char* kFirstBootKey = "firstBootKey";
     // The smallest score a game can produce, so a first minimum game never beats it.
@@ -42,10 +42,12 @@ public:
     GameLevelDataController* levelController = nullptr;
     // 1 to 3 once a background has been shown.
     std::int32_t currentBackground = -1;
-    // Not owned: the gameplay scene owns the hunters; index = node tag.
+    // Not owned: the gameplay scene owns the hunters; index = node tag. Walked by index, so a
+    // hunter appended during a walk is visited too; it is cleared only after the hunters are
+    // removed from the scene.
     std::vector<HunterBot*> hunters;
 
-private:
+  private:
     GameManager() = default;
     bool setUp();
 

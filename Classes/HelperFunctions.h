@@ -38,14 +38,22 @@ inline std::string getFormattedNumber(int value, bool useSeparators) {
 // short for the seven-character tail ("_01.png").
 inline std::string getSelectedImageName(const std::string& name) {
     static constexpr std::string_view kNoPressedVariant[] = {
-        "backgroundClipping36_01.png", "backgroundClipping48_01.png",
-        "storePog_01.png",             "pauseScreen.png",
-        "Switch_OFF_01.png",           "Switch_ON_01.png",
-        "closeIcon.png",               "currencyToken_160x160_01.png",
-        "hudEnergyBar_01.png",         "hudEnergyFill_01.png",
-        "clockFace_01.png",            "clockHand_01.png",
-        "menuDropDown_01.png",         "titleBackground_01.png",
-        "tutorialArrow_01.png",        "checkMark_01.png",
+        "backgroundClipping36_01.png",
+        "backgroundClipping48_01.png",
+        "storePog_01.png",
+        "pauseScreen.png",
+        "Switch_OFF_01.png",
+        "Switch_ON_01.png",
+        "closeIcon.png",
+        "currencyToken_160x160_01.png",
+        "hudEnergyBar_01.png",
+        "hudEnergyFill_01.png",
+        "clockFace_01.png",
+        "clockHand_01.png",
+        "menuDropDown_01.png",
+        "titleBackground_01.png",
+        "tutorialArrow_01.png",
+        "checkMark_01.png",
     };
     constexpr std::size_t kTailLength = 7;
     if (name.find("Capture") != std::string::npos) {

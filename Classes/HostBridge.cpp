@@ -135,6 +135,10 @@ bool callStatic(const std::string& method, const char* signature, const std::str
     bool threw = false;
     if (argument) {
         const std::vector<jchar> chars = utf8ToUtf16(*argument);
+        if (chars.size() > static_cast<std::size_t>(INT32_MAX)) {
+            env->DeleteLocalRef(hostClass);
+            return skip(method, "text too long for a Java string");
+        }
         jstring text = env->NewString(chars.data(), static_cast<jsize>(chars.size()));
         if (clearedException(env) || !text) {
             env->DeleteLocalRef(hostClass);

@@ -12,7 +12,7 @@
 struct JavaVM_;
 
 class HostBridge {
-public:
+  public:
     static constexpr const char* kDefaultActivityClass = "com/zellivan/game/AppActivity";
 
     // The VM the calls go through; null (the default) skips every call.

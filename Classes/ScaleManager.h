@@ -11,7 +11,7 @@ class Node;
 }
 
 class ScaleManager {
-public:
+  public:
     static constexpr float kDesignWidth = 750.f;
     static constexpr float kDesignHeight = 1334.f;
 
@@ -28,7 +28,7 @@ public:
     engine::Size getSquareScale() const { return engine::Size(squareScale, squareScale); }
     engine::Size getScreenSize() const { return screenSize; }
 
-private:
+  private:
     ScaleManager() = default;
     friend std::default_delete<ScaleManager>;
     ~ScaleManager() = default;

@@ -10,7 +10,7 @@
 #include "engine/Types.h"
 
 class ScreenManager {
-public:
+  public:
     using TimePoint = std::chrono::system_clock::time_point;
     using Clock = std::function<TimePoint()>;
 
@@ -46,7 +46,7 @@ public:
     // Replaces the wall clock (tests) and restamps the time of the last store with it.
     void setClockForTesting(Clock clock);
 
-private:
+  private:
     ScreenManager();
     friend std::default_delete<ScreenManager>;
     ~ScreenManager() = default;

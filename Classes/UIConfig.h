@@ -14,7 +14,7 @@ struct _LabelConfig {
     engine::Color3B fontColor = engine::Color3B::WHITE;
     float strokeSize = 0.f;  // The engine's own stroke; on only when above 0.
     engine::Color3B strokeColor = engine::Color3B::BLACK;
-    engine::Size dimensions;  // 0 x 0: the label sizes itself to its text.
+    engine::Size dimensions;    // 0 x 0: the label sizes itself to its text.
     engine::Size relativeArea;  // The window size at construction.
     engine::Point anchorPoint = engine::Point::ANCHOR_MIDDLE;
     bool applyScale = true;

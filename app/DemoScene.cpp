@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
+#include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -79,6 +80,8 @@ bool DemoScene::init() {
     spinner_->setName("spinner");
     addChild(spinner_);
 
+    addResetButton(screen);
+
     marker_ = makeBox(engine::Size(screen.width / 12.f, screen.width / 12.f),
                       engine::Color3B(250, 230, 60));
     marker_->setName("marker");
@@ -129,6 +132,41 @@ void DemoScene::onTouchEnded(engine::Touch* touch, engine::Event*) {
 }
 
 void DemoScene::onTouchCancelled(engine::Touch*, engine::Event*) {
+    marker_->setVisible(false);
+}
+
+// A button on top of the layer: its menu claims the touch, so pressing it is not a tap.
+void DemoScene::addResetButton(const engine::Size& screen) {
+    engine::Size size(screen.width * 0.3f, screen.height * 0.06f);
+    engine::MenuItemSprite* button = engine::MenuItemSprite::create(
+        makePanel(size, engine::Color3B(70, 120, 200)),
+        makePanel(size, engine::Color3B(40, 80, 150)), this, &DemoScene::onReset);
+    button->setName("reset");
+    button->setPosition(screen.width / 2.f, screen.height * 0.27f);
+    engine::Label* caption =
+        engine::Label::createWithSystemFont("Reset", "Arial", screen.width / 22.f);
+    caption->setAnchorPoint(engine::Point::ANCHOR_MIDDLE);
+    caption->setPosition(size.width / 2.f, size.height / 2.f);
+    button->addChild(caption, 1);
+    // The menu lies over the whole layer; its items are placed in the layer's coordinates.
+    engine::Menu* menu = engine::Menu::createWithItem(button);
+    menu->setName("menu");
+    addChild(menu, 2);
+}
+
+// A button image: a node of the button's size holding a box that fills it.
+engine::Node* DemoScene::makePanel(const engine::Size& size, const engine::Color3B& color) {
+    engine::Node* panel = engine::Node::create();
+    panel->setContentSize(size);
+    engine::Sprite* box = makeBox(size, color);
+    box->setAnchorPoint(engine::Point::ANCHOR_BOTTOM_LEFT);
+    panel->addChild(box);
+    return panel;
+}
+
+void DemoScene::onReset(engine::Node*) {
+    taps_ = 0;
+    showTaps();
     marker_->setVisible(false);
 }
 

@@ -30,6 +30,9 @@ class DemoScene : public engine::Layer {
   private:
     // A flat-coloured rectangle: a white pixel scaled and tinted.
     engine::Sprite* makeBox(const engine::Size& size, const engine::Color3B& color);
+    engine::Node* makePanel(const engine::Size& size, const engine::Color3B& color);
+    void addResetButton(const engine::Size& screen);
+    void onReset(engine::Node* sender);
     void showTaps();
 
     engine::Texture2D* white_ = nullptr;  // owned by the texture cache

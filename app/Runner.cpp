@@ -22,6 +22,8 @@
 #include "engine/GLView.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
 #include "engine/Window.h"
 
 namespace runner {
@@ -179,10 +181,10 @@ void Runner::configureFiles() {
 }
 
 void Runner::configureAudio() {
+    // Headless and muted runs keep the default back end, which records the calls.
     if (options_.headless || options_.mute)
-        return;  // the default back end records
-    std::unique_ptr<engine::AudioBackend>
-        mixer;  // TEMP until the store branch lands: engine::createMixerAudioBackend();
+        return;
+    std::unique_ptr<engine::AudioBackend> mixer = engine::createMixerAudioBackend();
     if (mixer) {
         engine::AudioEngine::getInstance()->setBackend(std::move(mixer));
     } else {
@@ -191,6 +193,8 @@ void Runner::configureAudio() {
 }
 
 bool Runner::openDisplay() {
+    if (!engine::Window::holdVideoUntilExit(options_.headless))
+        return false;
     if (options_.headless) {
         context_ = engine::RenderContext::createHeadless(options_.device);
         if (!context_) {
@@ -316,6 +320,8 @@ void Runner::shutDown() {
     if (!context_ && !window_)
         return;
     engine::Director::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
     engine::AudioEngine::destroyInstance();
     engine::AutoreleasePool::getInstance().drain();
     context_.reset();

@@ -1,10 +1,10 @@
 // ActionManager: steps every node's actions once a frame; ticked first by the scheduler.
 //
-// Lists edited while they are walked: during update() a removed action's slot is cleared and
-// the action parked (still retained) until the walk ends, so an action that stops itself or
-// its node mid-step stays valid; actions added during update() are appended past the end of
-// the walk and start stepping next frame. Releases always happen after the lists are
-// consistent, because a release may destroy a node whose destructor calls back in here.
+// Lists edited while they are walked: during update() a removed action's entry is cleared and
+// the action parked (still retained, with its target) until the walk ends, so an action that
+// stops itself or its node mid-step stays valid; actions added during update() are appended
+// past the end of the walk and start stepping next frame. Releases always happen after the
+// lists are consistent, because a release may destroy a node whose destructor calls back in.
 #include "engine/ActionManager.h"
 
 #include <algorithm>
@@ -15,125 +15,95 @@
 
 namespace engine {
 
-struct ActionManager::Element {
-    Node* target = nullptr;        // retained
-    std::vector<Action*> actions;  // retained; null = removed during update
-    bool paused = false;
-    bool removed = false;
+namespace {
 
-    std::size_t liveCount() const {
-        return static_cast<std::size_t>(
-            std::count_if(actions.begin(), actions.end(), [](Action* a) { return a; }));
-    }
-};
+bool matchesAll(Action*) {
+    return true;
+}
+
+}  // namespace
 
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
-    std::vector<std::unique_ptr<Element>> elements;
-    elements.swap(targets_);
-    for (auto& element : elements) {
-        for (Action* action : element->actions) {
-            if (action) {
-                action->release();
-            }
-        }
-    }
-    for (Action* action : parked_) {
-        action->release();
-    }
+    std::vector<Entry> entries;
+    entries.swap(entries_);
+    entries.insert(entries.end(), parked_.begin(), parked_.end());
     parked_.clear();
-    for (auto& element : elements) {
-        element->target->release();
-    }
-}
-
-ActionManager::Element* ActionManager::find(const Node* target) const {
-    for (const auto& element : targets_) {
-        if (!element->removed && element->target == target) {
-            return element.get();
+    targets_.clear();
+    for (const Entry& entry : entries) {
+        if (entry.action) {
+            entry.action->release();
+            entry.target->release();
         }
     }
-    return nullptr;
 }
 
 // --- Adding and removing ---------------------------------------------------------------------
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     ENGINE_ASSERT(action && target, "addAction: the action and its target must not be null");
-    Element* element = find(target);
-    if (!element) {
-        auto created = std::make_unique<Element>();
-        created->target = target;
-        created->paused = paused;
-        target->retain();
-        element = created.get();
-        targets_.push_back(std::move(created));
-    }
-    ENGINE_ASSERT(std::find(element->actions.begin(), element->actions.end(), action) ==
-                      element->actions.end(),
-                  "addAction: this action already runs on the node; clone() it to run it twice");
+    // Only an action that is running has a target; a fresh or finished one may be (re)used.
+    ENGINE_ASSERT(!action->getTarget() ||
+                      std::none_of(entries_.begin(), entries_.end(),
+                                   [action](const Entry& e) { return e.action == action; }),
+                  "addAction: this action is already running; clone() it to run it twice");
+    TargetInfo& info = targets_[target];
+    ++info.count;
     action->retain();
-    element->actions.push_back(action);
+    target->retain();
+    entries_.push_back({action, target, paused || info.paused});
     action->startWithTarget(target);
 }
 
 void ActionManager::removeAllActions() {
-    for (const auto& element : targets_) {
-        if (!element->removed) {
-            clearSlots(
-                *element, [](Action*) { return true; }, false);
-        }
-    }
+    clearEntries(nullptr, matchesAll, false);
     compactIfIdle();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (Element* element = find(target)) {
-        clearSlots(
-            *element, [](Action*) { return true; }, false);
-        compactIfIdle();
-    }
-}
-
-void ActionManager::removeAction(Action* action) {
-    if (!action) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) {
         return;
     }
-    for (const auto& element : targets_) {
-        if (!element->removed && clearSlots(
-                                     *element, [action](Action* a) { return a == action; }, true)) {
-            break;
-        }
+    if (it->second.count > 0) {
+        clearEntries(target, matchesAll, false);
     }
+    // The node is finished with: forget its pause state as well.
+    targets_.erase(target);
     compactIfIdle();
 }
 
-void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (Element* element = find(target)) {
-        clearSlots(
-            *element, [tag](Action* a) { return a->getTag() == tag; }, true);
+void ActionManager::removeAction(Action* action) {
+    if (action) {
+        clearEntries(
+            nullptr, [action](Action* a) { return a == action; }, true);
         compactIfIdle();
     }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    clearEntries(
+        target, [tag](Action* a) { return a->getTag() == tag; }, true);
+    compactIfIdle();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    if (Element* element = find(target)) {
-        clearSlots(
-            *element, [tag](Action* a) { return a->getTag() == tag; }, false);
-        compactIfIdle();
-    }
+    clearEntries(
+        target, [tag](Action* a) { return a->getTag() == tag; }, false);
+    compactIfIdle();
 }
 
-bool ActionManager::clearSlots(Element& element, const std::function<bool(Action*)>& matches,
-                               bool firstOnly) {
+bool ActionManager::clearEntries(const Node* target, const std::function<bool(Action*)>& matches,
+                                 bool firstOnly) {
+    if (target && getNumberOfRunningActionsInTarget(target) == 0) {
+        return false;
+    }
     bool any = false;
-    for (Action*& slot : element.actions) {
-        if (slot && matches(slot)) {
-            parked_.push_back(slot);
-            slot = nullptr;
+    for (Entry& entry : entries_) {
+        if (entry.action && (!target || entry.target == target) && matches(entry.action)) {
+            clearEntry(entry);
             any = true;
-            needsCompaction_ = true;
             if (firstOnly) {
                 break;
             }
@@ -142,58 +112,56 @@ bool ActionManager::clearSlots(Element& element, const std::function<bool(Action
     return any;
 }
 
+void ActionManager::clearEntry(Entry& entry) {
+    auto it = targets_.find(entry.target);
+    if (it != targets_.end() && it->second.count > 0) {
+        --it->second.count;
+        if (it->second.count == 0 && !it->second.paused) {
+            targets_.erase(it);
+        }
+    }
+    parked_.push_back(entry);
+    entry.action = nullptr;
+    needsCompaction_ = true;
+}
+
 void ActionManager::compactIfIdle() {
     if (updating_ || !needsCompaction_) {
         return;
     }
     needsCompaction_ = false;
-    std::vector<Node*> releasedTargets;
-    for (auto& element : targets_) {
-        std::erase(element->actions, nullptr);
-        if (element->actions.empty()) {
-            element->removed = true;
-        }
-    }
-    for (auto& element : targets_) {
-        if (element->removed) {
-            releasedTargets.push_back(element->target);
-        }
-    }
-    std::erase_if(targets_, [](const auto& e) { return e->removed; });
-    std::vector<Action*> releasedActions;
-    releasedActions.swap(parked_);
-    for (Action* action : releasedActions) {
-        action->release();
-    }
-    for (Node* target : releasedTargets) {
-        target->release();
+    std::erase_if(entries_, [](const Entry& e) { return !e.action; });
+    std::vector<Entry> released;
+    released.swap(parked_);
+    for (const Entry& entry : released) {
+        entry.action->release();
+        entry.target->release();
     }
 }
 
 // --- Queries ---------------------------------------------------------------------------------
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (Element* element = find(target)) {
-        for (Action* action : element->actions) {
-            if (action && action->getTag() == tag) {
-                return action;
-            }
+    if (getNumberOfRunningActionsInTarget(target) == 0) {
+        return nullptr;
+    }
+    for (const Entry& entry : entries_) {
+        if (entry.action && entry.target == target && entry.action->getTag() == tag) {
+            return entry.action;
         }
     }
     return nullptr;
 }
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    Element* element = find(target);
-    return element ? element->liveCount() : 0;
+    auto it = targets_.find(target);
+    return it == targets_.end() ? 0 : it->second.count;
 }
 
 std::size_t ActionManager::getNumberOfRunningActions() const {
     std::size_t count = 0;
-    for (const auto& element : targets_) {
-        if (!element->removed) {
-            count += element->liveCount();
-        }
+    for (const auto& [target, info] : targets_) {
+        count += info.count;
     }
     return count;
 }
@@ -201,14 +169,31 @@ std::size_t ActionManager::getNumberOfRunningActions() const {
 // --- Pausing ---------------------------------------------------------------------------------
 
 void ActionManager::pauseTarget(Node* target) {
-    if (Element* element = find(target)) {
-        element->paused = true;
+    TargetInfo& info = targets_[target];
+    info.paused = true;
+    if (info.count > 0) {
+        for (Entry& entry : entries_) {
+            if (entry.target == target) {
+                entry.paused = true;
+            }
+        }
     }
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (Element* element = find(target)) {
-        element->paused = false;
+    auto it = targets_.find(target);
+    if (it == targets_.end()) {
+        return;
+    }
+    if (it->second.count == 0) {
+        targets_.erase(it);
+        return;
+    }
+    it->second.paused = false;
+    for (Entry& entry : entries_) {
+        if (entry.target == target) {
+            entry.paused = false;
+        }
     }
 }
 
@@ -219,24 +204,19 @@ void ActionManager::update(float dt) {
         return;
     }
     updating_ = true;
-    const std::size_t elementCount = targets_.size();
-    for (std::size_t i = 0; i < elementCount; ++i) {
-        Element* element = targets_[i].get();
-        const std::size_t actionCount = element->actions.size();
-        for (std::size_t j = 0; j < actionCount && !element->removed && !element->paused; ++j) {
-            Action* action = element->actions[j];
-            if (!action) {
-                continue;
-            }
-            action->step(dt);
-            // The step may have removed the action (then it is parked, not ours to stop).
-            if (element->actions[j] == action && action->isDone()) {
-                action->stop();
-                if (element->actions[j] == action) {
-                    parked_.push_back(action);
-                    element->actions[j] = nullptr;
-                    needsCompaction_ = true;
-                }
+    // The list may grow (and move) during a step, so entries are re-read by index.
+    const std::size_t count = entries_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Action* action = entries_[i].action;
+        if (!action || entries_[i].paused) {
+            continue;
+        }
+        action->step(dt);
+        // The step may have removed the action (then it is parked, not ours to stop).
+        if (entries_[i].action == action && action->isDone()) {
+            action->stop();
+            if (entries_[i].action == action) {
+                clearEntry(entries_[i]);
             }
         }
     }

@@ -217,7 +217,8 @@ MenuItem* Menu::itemForTouch(Touch* touch) {
     const Point local = convertToNodeSpace(touch->getLocation());
     sortAllChildren();
     const std::vector<Node*>& children = getChildren();
-    // What is drawn last lies on top and is asked first.
+    // What is drawn last lies on top and is asked first. No handler runs during the walk,
+    // so the children cannot change under it.
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local)) {

@@ -70,6 +70,12 @@ Node::~Node() {
         director->getScheduler()->unscheduleAllForTarget(this);
         director->getActionManager()->removeAllActionsFromTarget(this);
     }
+    // Only an explicit delete or one release too many gets here with a parent; leaving it
+    // a dangling child would crash its next visit, so the parent just forgets us.
+    if (parent_) {
+        std::erase(parent_->children_, this);
+        parent_ = nullptr;
+    }
     // Children outlive us only if someone else holds them; they simply lose their parent.
     for (Node* child : children_) {
         child->parent_ = nullptr;

@@ -528,10 +528,11 @@ class BinaryChecker {
                 return readLength(at, low, length) && fits(at, length, 1);
             case 0x5:  // ASCII string
                 isString = true;
-                return readLength(at, low, length) && fits(at, length, 1);
+                return readLength(at, low, length) && fits(at, length, 1) && plainAscii(at, length);
             case 0x6:  // UTF-16 string
                 isString = true;
-                return readLength(at, low, length) && fits(at, length, 2);
+                return readLength(at, low, length) && fits(at, length, 2) &&
+                       wellFormedUtf16(at, length);
             case 0x8:  // UID
                 return fits(at, low + 1u, 1);
             case 0xA:  // array
@@ -545,6 +546,36 @@ class BinaryChecker {
             default:
                 return fail("binary property list with an unsupported object type");
         }
+    }
+
+    // libplist aborts on a dict key whose text is shorter than its length, which is what a
+    // NUL or a broken surrogate pair gives; no string of ours has either.
+    bool plainAscii(std::uint64_t at, std::uint64_t length) {
+        return std::memchr(data_ + at, 0, length) == nullptr ||
+               fail("binary property list string with a NUL byte");
+    }
+
+    bool wellFormedUtf16(std::uint64_t at, std::uint64_t units) {
+        for (std::uint64_t i = 0; i < units; ++i) {
+            const auto unit = static_cast<std::uint16_t>(readBigEndian(data_ + at + i * 2, 2));
+            if (unit == 0) {
+                return fail("binary property list string with a NUL character");
+            }
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                return fail("binary property list string with a broken surrogate pair");
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                const auto next =
+                    i + 1 < units
+                        ? static_cast<std::uint16_t>(readBigEndian(data_ + at + (i + 1) * 2, 2))
+                        : 0;
+                if (next < 0xDC00 || next > 0xDFFF) {
+                    return fail("binary property list string with a broken surrogate pair");
+                }
+                ++i;
+            }
+        }
+        return true;
     }
 
     bool readRefs(std::uint64_t at, std::uint64_t count, BinaryObject& object) {

@@ -66,7 +66,11 @@ void Scheduler::update(float dt) {
     if (updating_) {
         return;  // A callback ticking the scheduler again would double-step everything.
     }
+    // A broken clock or recording must not poison every timer's elapsed time.
     dt *= timeScale_;
+    if (!std::isfinite(dt) || dt < 0.f) {
+        dt = 0.f;
+    }
     updating_ = true;
     if (updatesNeedSorting_) {
         std::stable_sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {

@@ -187,6 +187,9 @@ TEST_F(AudioEngineTest, MixerBackEndPlaysAndReportsUnplayableFilesOnce) {
     EXPECT_EQ(audio->playEffect("absent.wav"), 0u);
     EXPECT_EQ(audio->playEffect("absent.wav"), 0u);
     EXPECT_EQ(audio->playEffect(""), 0u);
+    audio->playBackgroundMusic("broken.wav", true);
+    audio->playBackgroundMusic("broken.wav", true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lineCount(err), 2u) << err;
 

@@ -214,6 +214,10 @@ TEST(PlistTest, MalformedInputIsRefusedWithTheFileName) {
         {"binary reference out of range", binaryFromObjects({"\xA1\x05"})},
         {"binary dict key not a string", binaryFromObjects({"\xD1\x01\x01", "\x10\x01"})},
         {"binary unknown marker", binaryFromObjects({"\x70"})},
+        // libplist aborts on these as dict keys.
+        {"binary key with a lone surrogate",
+         binaryFromObjects({"\xD1\x01\x02", "\x61\xD8\x01", "\x09"})},
+        {"binary key with a NUL", binaryFromObjects({"\xD1\x01\x02", "\x53\x61\x00\x62"s, "\x09"})},
         {"binary string longer than the file", binaryFromObjects({"\x5F\x13\x7F\xFF\xFF\xFF"})},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/CoreTestSupport.h"
 
 using namespace engine;
@@ -112,6 +114,18 @@ TEST_F(SchedulerTest, IntervalTimerReceivesTheTimeSinceItsLastRun) {
     ASSERT_EQ(node->ticks.size(), 2u);
     EXPECT_NEAR(node->ticks[0], 0.3f, 1e-5f);
     EXPECT_NEAR(node->ticks[1], 0.3f, 1e-5f);
+}
+
+TEST_F(SchedulerTest, ABrokenFrameDeltaCountsAsNoTime) {
+    LoggingNode* node = addNode();
+    node->scheduleOnce(&LoggingNode::tick, 0.25f);
+    for (float broken : {std::nanf(""), -1.f, INFINITY}) {
+        director()->mainLoop(broken);
+    }
+    EXPECT_TRUE(node->ticks.empty());
+    stepFrames(3, 0.1f);
+    ASSERT_EQ(node->ticks.size(), 1u);
+    EXPECT_NEAR(node->ticks[0], 0.3f, 1e-5f);
 }
 
 TEST_F(SchedulerTest, CallbacksScheduledDuringATickStartNextFrameAndRemovedOnesAreSkipped) {

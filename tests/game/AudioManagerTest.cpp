@@ -4,20 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
-#include "game/support/Rand48Control.h"
-#include "game/support/TempWritableFolder.h"
+#include "support/Rand48Control.h"
+#include "support/TempWritableFolder.h"
 
 namespace {
 
 class AudioManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AudioManager::destroyInstance();
         engine::AudioEngine::destroyInstance();
@@ -72,8 +74,8 @@ TEST_F(AudioManagerTest, AFreshInstallPlaysMusicAndEffectsAtDefaultVolumes) {
 TEST_F(AudioManagerTest, SetsBothVolumesUnlessBothSwitchesAreOff) {
     const struct {
         bool musicOff, sfxOff, volumesSet;
-    } cases[] = {{false, false, true}, {true, false, true}, {false, true, true},
-                 {true, true, false}};
+    } cases[] = {
+        {false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.musicOff << c.sfxOff);
         AudioManager::destroyInstance();
@@ -91,9 +93,12 @@ TEST_F(AudioManagerTest, PlaysEachEffectByItsFile) {
     const struct {
         SoundFX fx;
         const char* file;
-    } cases[] = {{SoundFXJump, "Jump2.wav"},        {SoundFXEmpty2, ""},
-                 {SoundFXHappyMeow, "cat_happy_mewo.m4a"}, {SoundFXEmpty4, ""},
-                 {SoundFXPurr, "cat_purring.mp3"},  {SoundFXBadSound, "bad_sound.wav"}};
+    } cases[] = {{SoundFXJump, "Jump2.wav"},
+                 {SoundFXEmpty2, ""},
+                 {SoundFXHappyMeow, "cat_happy_mewo.m4a"},
+                 {SoundFXEmpty4, ""},
+                 {SoundFXPurr, "cat_purring.mp3"},
+                 {SoundFXBadSound, "bad_sound.wav"}};
     AudioManager* audio = startAudio();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fx);
@@ -160,15 +165,19 @@ TEST_F(AudioManagerTest, PassesMusicVolumeAndStopsWhateverTheSwitches) {
 }
 
 TEST_F(AudioManagerTest, StopsMusicOnlyWhenItPlays) {
+    // The recording back end plays a track it can find.
+    std::ofstream(folder.file("game_music2.mp3")) << "mp3";
+    engine::FileUtils::getInstance()->addSearchPath(folder.path());
     AudioManager* audio = startAudio();
     audio->stopBackgroundMusic();
     EXPECT_EQ(recording().count("stopBackgroundMusic"), 0u);
     audio->playBackgroundMusic(BackgroundMusicGameplay, true);
-    if (!engine::AudioEngine::getInstance()->isBackgroundMusicPlaying()) {
-        GTEST_SKIP() << "the recording back end does not play a missing track";
-    }
+    ASSERT_TRUE(engine::AudioEngine::getInstance()->isBackgroundMusicPlaying());
     audio->stopBackgroundMusic();
-    EXPECT_EQ(recording().count("stopBackgroundMusic"), 1u);
+    const engine::AudioCall* stop = last("stopBackgroundMusic");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->value, 0.f);  // The track's data stays loaded.
+    engine::FileUtils::getInstance()->clearSearchPaths();
 }
 
 TEST_F(AudioManagerTest, TogglingMusicTwiceStopsThenRestartsTheTrack) {
@@ -234,37 +243,33 @@ TEST_F(AudioManagerTest, PlaysNumberedMatchSoundsAndPreloadsInOrder) {
     EXPECT_EQ(calls[2].file, "sfx_Squeak_04.wav");
 }
 
-// The second draw's remainder modulo 4.
-std::function<bool(std::uint32_t)> remainder4(std::uint32_t k) {
-    return [k](std::uint32_t v) { return v % 4 == k; };
-}
-
 TEST_F(AudioManagerTest, PicksTheAttackSoundFromTwoDraws) {
     const struct {
         std::uint32_t first, k;
         const char* name;
     } cases[] = {
-        {0, 0, "cat_fly1.wav"},         {5, 1, "cat_attack1.wav"},
-        {8, 2, "cat_attack2.wav"},      {0, 3, "cat_hiss1.wav"},
-        {4, 3, "cat_hiss5.wav"},        {8, 3, "cat_hiss9.wav"},
+        {0, 0, "cat_fly1.wav"},
+        {5, 1, "cat_attack1.wav"},
+        {8, 2, "cat_attack2.wav"},
+        {0, 3, "cat_hiss1.wav"},
+        {4, 3, "cat_hiss5.wav"},
+        {8, 3, "cat_hiss9.wav"},
         {9 * 1000 + 2, 3, "cat_hiss3.wav"},
     };
     AudioManager* audio = startAudio();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(setNextLrand48Draws(c.first, {remainder4(c.k)}));
+        ASSERT_TRUE(setNextLrand48Draws(c.first, {remainderIs(4, c.k)}));
         EXPECT_EQ(audio->getRandomAttackFilenameSFX(), c.name);
     }
 }
 
 TEST_F(AudioManagerTest, DrawsTwiceWhicheverNameComesOut) {
     // Draws 2, 3 and 4 are told apart by their remainders modulo 8.
-    auto remainder8 = [](std::uint32_t r) {
-        return [r](std::uint32_t v) { return v % 8 == r; };
-    };
     AudioManager* audio = startAudio();
     for (std::uint32_t k = 0; k < 4; ++k) {
-        ASSERT_TRUE(setNextLrand48Draws(3, {remainder8(k), remainder8(5), remainder8(6)}));
+        ASSERT_TRUE(
+            setNextLrand48Draws(3, {remainderIs(8, k), remainderIs(8, 5), remainderIs(8, 6)}));
         audio->getRandomAttackFilenameSFX();
         EXPECT_EQ(lrand48() % 8, 5) << k;
     }
@@ -285,7 +290,7 @@ TEST_F(AudioManagerTest, OnlyEverReturnsTheTwelveAttackNames) {
     }
     EXPECT_EQ(seen, allowed);
 
-    setNextLrand48Draws(2, {remainder4(1)});
+    setNextLrand48Draws(2, {remainderIs(4, 1)});
     recording().clear();
     audio->playSoundEffect(SoundFXAttack, false);
     ASSERT_NE(last("playEffect"), nullptr);

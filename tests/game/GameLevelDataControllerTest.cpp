@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/Ref.h"
-#include "game/support/Rand48Control.h"
+#include "support/Rand48Control.h"
 
 namespace {
 
 class GameLevelDataControllerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { make(engine::Size(300.f, 500.f)); }
     void TearDown() override {
         controller.reset();
@@ -101,8 +101,8 @@ TEST_F(GameLevelDataControllerTest, IncreaseGrowsFromZeroToTheFactorAsTimeRunsOu
     const struct {
         float timer, remaining, expected;
     } cases[] = {
-        {7.99f, 7.99f, 0.f}, {7.99f, 3.995f, 0.1f}, {7.99f, 0.f, 0.2f}, {9.99f, 0.f, 0.2f},
-        {0.f, 0.f, 0.2f},  // A zero timer stays finite.
+        {7.99f, 7.99f, 0.f}, {7.99f, 3.995f, 0.1f}, {7.99f, 0.f, 0.2f},
+        {9.99f, 0.f, 0.2f},  {0.f, 0.f, 0.2f},  // A zero timer stays finite.
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.timer << " " << c.remaining);
@@ -135,11 +135,9 @@ TEST_F(GameLevelDataControllerTest, ChoosesByTheRunningSumOfTheWeights) {
         {"halfway after a leap, above 0.45", 0, 3.995f, true, 0.4501f, BotStateMoving},
         // Full time: the table's weights; a draw on a boundary goes to the earlier state.
         {"full time, on the pausing boundary", 0, 7.99f, false, 0.15f, BotStatePausing},
-        {"full time, just past it", 0, 7.99f, false, std::nextafter(0.15f, 1.f),
-         BotStateFlying},
+        {"full time, just past it", 0, 7.99f, false, std::nextafter(0.15f, 1.f), BotStateFlying},
         {"full time, on the flying boundary", 0, 7.99f, false, fullSum, BotStateFlying},
-        {"full time, just past it", 0, 7.99f, false, std::nextafter(fullSum, 1.f),
-         BotStateMoving},
+        {"full time, just past it", 0, 7.99f, false, std::nextafter(fullSum, 1.f), BotStateMoving},
         // Level 7 at the end: pausing 0.05, flying 0.385, moving 0.565.
         {"level 7 at the end, below 0.05", 7, 0.f, false, 0.0499f, BotStatePausing},
         {"level 7 at the end, above 0.05", 7, 0.f, false, 0.0501f, BotStateFlying},
@@ -196,7 +194,7 @@ TEST_F(GameLevelDataControllerTest, AChoiceDrawsExactlyOneValue) {
 
 // Assertions stop the program; they run in a child process.
 class GameLevelDataControllerDeathTest : public GameLevelDataControllerTest {
-protected:
+  protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         GameLevelDataControllerTest::SetUp();

@@ -9,12 +9,12 @@
 #include "GameLevelDataController.h"
 #include "ScreenManager.h"
 #include "engine/Ref.h"
-#include "game/support/TempWritableFolder.h"
+#include "support/TempWritableFolder.h"
 
 namespace {
 
 class GameManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ScreenManager::getInstance()->setScreenSize(engine::Size(300.f, 500.f));
     }

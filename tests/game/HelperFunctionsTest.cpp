@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/Director.h"
-#include "game/support/Rand48Control.h"
+#include "support/Rand48Control.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST(HelperFunctionsTest, DrawsAFloatInTheRange) {
     const struct {
         float r, low, high, expected;
     } cases[] = {
-        {0.f, 2.f, 4.f, 2.f},     {0.5f, 2.f, 4.f, 3.f},   {0.32f, 0.f, 100.f, 32.f},
+        {0.f, 2.f, 4.f, 2.f},    {0.5f, 2.f, 4.f, 3.f}, {0.32f, 0.f, 100.f, 32.f},
         {1.f, 2.f, 4.f, 4.f},     // A draw that rounds up to 2^31 reaches high itself.
         {0.25f, 4.f, 2.f, 3.5f},  // Reversed bounds run backwards.
     };

@@ -14,7 +14,7 @@
 namespace {
 
 class HostBridgeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HostBridge::setSkipReporter([this](const std::string& method, const std::string& why) {
             skipped.emplace_back(method, why);

@@ -1,5 +1,5 @@
 // The rand48 test helper itself: hunters' and the level model's tests rely on it.
-#include "game/support/Rand48Control.h"
+#include "support/Rand48Control.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,12 @@ TEST(Rand48ControlTest, TurnsFractionsIntoDraws) {
 }
 
 TEST(Rand48ControlTest, ConstrainsFollowingDraws) {
-    ASSERT_TRUE(setNextLrand48Draws(
-        42, {[](std::uint32_t v) { return v % 4 == 3; }, [](std::uint32_t v) { return v % 2; }}));
+    ASSERT_TRUE(setNextLrand48Draws(42, {remainderIs(4, 3), fractionWithin(0.3f, 0.31f)}));
     EXPECT_EQ(lrand48(), 42);
     EXPECT_EQ(lrand48() % 4, 3);
-    EXPECT_EQ(lrand48() % 2, 1);
+    const float r = fractionOfDraw(static_cast<std::uint32_t>(lrand48()));
+    EXPECT_GE(r, 0.3f);
+    EXPECT_LE(r, 0.31f);
     EXPECT_FALSE(setNextLrand48Draws(42, {[](std::uint32_t) { return false; }}));
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 class ScaleManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ScaleManager::destroyInstance(); }
     void TearDown() override {
         ScaleManager::destroyInstance();
@@ -56,9 +56,9 @@ TEST_F(ScaleManagerTest, SetsTheRequestedAxesOutright) {
         bool x, y;
         float expectedX, expectedY;
     } cases[] = {
-        {true, 1.f, true, true, 2.f, 2.f},   {false, 1.f, true, true, 2.f, 3.f},
+        {true, 1.f, true, true, 2.f, 2.f},    {false, 1.f, true, true, 2.f, 3.f},
         {false, 0.5f, true, true, 1.f, 1.5f}, {false, 1.f, false, true, 7.f, 3.f},
-        {true, 2.f, true, false, 4.f, 7.f},  {false, 1.f, false, false, 7.f, 7.f},
+        {true, 2.f, true, false, 4.f, 7.f},   {false, 1.f, false, false, 7.f, 7.f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.square << " " << c.multiplier << c.x << c.y);

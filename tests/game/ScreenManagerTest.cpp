@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,13 +14,15 @@
 #include "HostBridge.h"
 #include "engine/Director.h"
 #include "engine/Ref.h"
+#include "engine/RenderContext.h"
+#include "engine/Scene.h"
 #include "engine/Texture2D.h"
-#include "game/support/TempWritableFolder.h"
+#include "support/TempWritableFolder.h"
 
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
 struct FakeClock {
     ScreenManager::TimePoint now{std::chrono::seconds(1'000'000)};
@@ -32,8 +35,16 @@ struct FakeClock {
     }
 };
 
+// One headless renderer for the whole process, never destroyed: closing it unloads the GL
+// driver, whose own allocations the leak checker would then report as ours.
+engine::RenderContext* processRenderContext() {
+    static engine::RenderContext* context =
+        engine::RenderContext::createHeadless(engine::Size(64.f, 96.f)).release();
+    return context;
+}
+
 class ScreenManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ScreenManager::destroyInstance();
         screen = ScreenManager::getInstance();
@@ -45,6 +56,9 @@ protected:
     void TearDown() override {
         HostBridge::setSkipReporter(nullptr);
         ScreenManager::destroyInstance();
+        if (engine::RenderContext* context = engine::RenderContext::getInstalled()) {
+            context->uninstall();
+        }
         engine::TextureCache::destroyInstance();
         engine::Director::destroyInstance();
         engine::AutoreleasePool::getInstance().drain();
@@ -108,11 +122,11 @@ TEST_F(ScreenManagerTest, ExtrapolatesOnlyWhileTheLastStoreIsFresh) {
         microseconds sinceStore;
         float expectedX;
     } cases[] = {
-        {microseconds(0), 20.f},        // No time yet: no step.
-        {microseconds(5'900), 25.f},    // Truncated to 5 ms.
-        {microseconds(20'000), 40.f},   // Exactly 20 ms still extrapolates.
-        {microseconds(20'999), 40.f},   // Still 20 whole milliseconds.
-        {microseconds(21'000), 20.f},   // Older than 20 ms: the newest point.
+        {microseconds(0), 20.f},       // No time yet: no step.
+        {microseconds(5'900), 25.f},   // Truncated to 5 ms.
+        {microseconds(20'000), 40.f},  // Exactly 20 ms still extrapolates.
+        {microseconds(20'999), 40.f},  // Still 20 whole milliseconds.
+        {microseconds(21'000), 20.f},  // Older than 20 ms: the newest point.
         {microseconds(500'000), 20.f},
     };
     screen->setScreenSize(engine::Size(100.f, 100.f));
@@ -211,6 +225,30 @@ TEST_F(ScreenManagerTest, ACaptureWithNothingToDrawFailsQuietly) {
     EXPECT_TRUE(skippedCalls.empty());  // Never succeeded: no host call at all.
 }
 
+TEST_F(ScreenManagerTest, CapturesTheDrawnFrameIntoNumberedFiles) {
+    engine::RenderContext* context = processRenderContext();
+    ASSERT_NE(context, nullptr) << "no headless renderer";
+    engine::Director::getInstance()->setWinSize(context->getScreenSize());
+    context->install();
+    engine::Director::getInstance()->runWithScene(engine::Scene::create());
+
+    testing::internal::CaptureStdout();
+    screen->captureScreenshot();
+    engine::Director::getInstance()->mainLoop(1.f / 60.f);
+    const std::string first = folder.file("Capture0.png");
+    EXPECT_EQ(screen->getLastScreenshotFilename(), first);
+    EXPECT_TRUE(std::filesystem::exists(first));
+
+    screen->captureScreenshot();
+    engine::Director::getInstance()->mainLoop(1.f / 60.f);
+    const std::string second = folder.file("Capture1.png");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Taking Screenshot...\nTaking Screenshot...\nRemoving Filename: " + first + "\n");
+    EXPECT_FALSE(std::filesystem::exists(first));  // At most one capture file at a time.
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_EQ(screen->getLastScreenshotFilename(), second);
+}
+
 TEST_F(ScreenManagerTest, AFailedCaptureAfterASuccessKeepsSharingAnEmptyPath) {
     screen->screenshotComplete(true, makeCaptureFile("Capture0.png"));
     screen->removeCaptureFileIfExists();
@@ -232,7 +270,6 @@ TEST_F(ScreenManagerTest, DropsTheEarlierPictureFromTheTextureCache) {
     engine::Texture2D* texture = engine::Texture2D::createWithImageData(png, earlier);
     ASSERT_NE(texture, nullptr);
     engine::TextureCache::getInstance()->addTexture(texture, earlier);
-    texture->release();
     ASSERT_NE(engine::TextureCache::getInstance()->getTextureForKey(earlier), nullptr);
 
     screen->screenshotComplete(true, earlier);

@@ -9,7 +9,7 @@
 namespace {
 
 class UIConfigTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         ScreenManager::destroyInstance();
         engine::Director::destroyInstance();

@@ -59,7 +59,7 @@ const JavaProcessVM& javaVM() {
 
 // Sends standard output and standard error (where the VM's checks write) to a file.
 class CapturedOutput {
-public:
+  public:
     void start() {
         std::fflush(stdout);
         std::fflush(stderr);
@@ -91,7 +91,7 @@ public:
         return text.str();
     }
 
-private:
+  private:
     int fd_ = -1;
     int savedOut_ = -1;
     int savedErr_ = -1;
@@ -99,7 +99,7 @@ private:
 };
 
 class HostBridgeJniTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         output.start();
         ASSERT_NE(javaVM().vm, nullptr) << "JNI_CreateJavaVM failed";
@@ -203,9 +203,11 @@ TEST_F(HostBridgeJniTest, PassesTheTextAsAJavaString) {
         {"/sdcard/Capture12.png", u"/sdcard/Capture12.png"},
         {"/files/caf\xC3\xA9/Capture0.png", u"/files/caf\u00E9/Capture0.png"},
         {"/files/\xF0\x9F\x90\x88/x.png", u"/files/\U0001F408/x.png"},  // Outside the BMP.
-        {"a\xFF" "b", u"a\uFFFDb"},                                      // Malformed byte.
-        {"\xE2\x82", u"\uFFFD\uFFFD"},                                   // Cut short.
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},                                   // Overlong.
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},                  // Malformed byte.
+        {"\xE2\x82", u"\uFFFD\uFFFD"},  // Cut short.
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},  // Overlong.
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -37,14 +38,27 @@ class ActionManager {
     void update(float dt);
 
   private:
-    struct Element;
-    Element* find(const Node* target) const;
-    // Parks the matching actions for release; true if any matched.
-    bool clearSlots(Element& element, const std::function<bool(Action*)>& matches, bool firstOnly);
-    // Drops empty elements and releases parked actions and targets, unless update() runs.
+    // One running action. Kept in one flat list in order of addition, so a frame walks
+    // contiguous memory; per-target questions are answered from targets_ first.
+    struct Entry {
+        Action* action = nullptr;  // retained; null once removed during update()
+        Node* target = nullptr;    // retained once per entry
+        bool paused = false;
+    };
+    struct TargetInfo {
+        std::size_t count = 0;  // live entries
+        bool paused = false;
+    };
+    // Clears the matching entries of the target (all targets when null); true if any matched.
+    bool clearEntries(const Node* target, const std::function<bool(Action*)>& matches,
+                      bool firstOnly);
+    void clearEntry(Entry& entry);
+    // Erases cleared entries and releases them, unless update() is walking the list.
     void compactIfIdle();
-    std::vector<std::unique_ptr<Element>> targets_;
-    std::vector<Action*> parked_;  // removed but still retained until the lists settle
+
+    std::vector<Entry> entries_;
+    std::unordered_map<const Node*, TargetInfo> targets_;
+    std::vector<Entry> parked_;  // cleared but still retained until the list settles
     bool updating_ = false;
     bool needsCompaction_ = false;
 };

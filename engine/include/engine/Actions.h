@@ -4,8 +4,9 @@
 // interval actions (move, scale, rotate, fade, tint, delay); compositions (sequence, spawn,
 // repeat, repeat forever). Easings are in Easing.h.
 //
-// Interval actions map elapsed time to t in [0, 1] and call update(t). Sequences and repeats
-// always deliver each step's final update(1) before the next step starts.
+// Interval actions map elapsed time to t in [0, 1] and call update(t): the first step after a
+// start is t = 0 (a zero duration ends there, at t = 1), later steps add their delta. Sequences
+// and repeats always deliver each step's final update(1) before the next step starts.
 #pragma once
 
 #include <functional>

@@ -150,7 +150,12 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
     if (it != chunks_.end()) {
         return it->second;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // Our own RWops, closed here: the mixer leaks the one Mix_LoadWAV opens when decoding fails.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+    if (file) {
+        SDL_RWclose(file);
+    }
     if (!chunk) {
         reportOnce(path, Mix_GetError());
         return nullptr;

@@ -81,6 +81,20 @@ inline bool setNextLrand48Draws(std::uint32_t first,
     return false;
 }
 
+// Conditions for setNextLrand48Draws.
+inline std::function<bool(std::uint32_t)> remainderIs(std::uint32_t modulus,
+                                                      std::uint32_t remainder) {
+    return [=](std::uint32_t v) { return v % modulus == remainder; };
+}
+// The game's fraction of the draw lies in [low, high]. Windows narrower than about 2^-14 may
+// find no state.
+inline std::function<bool(std::uint32_t)> fractionWithin(float low, float high) {
+    return [=](std::uint32_t v) {
+        const float r = static_cast<float>(v) / 2147483648.0f;
+        return r >= low && r <= high;
+    };
+}
+
 // A 31-bit draw v with (float)v / 2^31 == r in single precision. For r = 1 that is a value
 // next to 2^31 that the conversion rounds up. r must lie in [0, 1] and be a multiple of 2^-31
 // once in float (every float above 2^-8 is).

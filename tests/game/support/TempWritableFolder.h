@@ -11,7 +11,7 @@
 #include "engine/SettingsStore.h"
 
 class TempWritableFolder {
-public:
+  public:
     TempWritableFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "zellivan-test-XXXXXX").string();
@@ -38,6 +38,6 @@ public:
     // Simulates a restart of the process: the store forgets its values and reads the file.
     static void reopenSettings() { engine::SettingsStore::destroyInstance(); }
 
-private:
+  private:
     std::string path_;
 };
