@@ -2,6 +2,7 @@
 // and the checks that keep bad frames out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,32 @@ TEST_F(SpriteFrameCacheTest, ALaterSheetReplacesFramesOfTheSameName) {
     cache->removeSpriteFrames();
     EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
     EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(writablePath() + "one.plist"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpriteFrameCacheTest, TheBundledSheetsLoadWithoutComplaint) {
+    const std::filesystem::path sheets = std::filesystem::path(ZELLIVAN_ASSETS_DIR) / "sheets";
+    if (!std::filesystem::is_directory(sheets)) {
+        GTEST_SKIP() << "no bundled sheets";
+    }
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sheets)) {
+        if (entry.path().extension() != ".plist") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        auto* cache = SpriteFrameCache::getInstance();
+        const std::size_t before = cache->getSpriteFrameCount();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(cache->addSpriteFramesWithFile(entry.path().filename().string()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_GT(cache->getSpriteFrameCount(), before);
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 }  // namespace
