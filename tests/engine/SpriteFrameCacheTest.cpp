@@ -16,7 +16,7 @@ namespace {
 using engine::Color4B;
 using engine::SpriteFrameCache;
 using engine::TextureCache;
-using enginetest::SheetFrameSpec;
+using enginetest::SheetFrameEntry;
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -37,7 +37,7 @@ class SpriteFrameCacheTest : public enginetest::HeadlessFixture {
     }
 
     // Writes a sheet of the 32 x 16 texture and loads it, returning standard error.
-    std::string loadSheet(const std::string& name, const std::vector<SheetFrameSpec>& frames,
+    std::string loadSheet(const std::string& name, const std::vector<SheetFrameEntry>& frames,
                           const std::string& declaredSize = "{32,16}", bool* added = nullptr) {
         EXPECT_TRUE(enginetest::writeTextFile(
             writablePath() + name, enginetest::sheetPlist("sheet.png", declaredSize, frames)));
@@ -167,7 +167,7 @@ TEST_F(SpriteFrameCacheTest, ReadsTheOtherFormatsKeyNames) {
 
 TEST_F(SpriteFrameCacheTest, BadFramesAreSkippedWithAnErrorNamingFileAndFrame) {
     struct Case {
-        SheetFrameSpec frame;
+        SheetFrameEntry frame;
         const char* reason;  // part of the message
     };
     const Case cases[] = {

@@ -64,7 +64,10 @@ void keepLibrariesLoadedSince(const std::vector<std::string>& before) {
 }
 
 int pixelsOf(float units) {
-    return std::clamp(int(std::lround(units)), 1, Texture2D::kMaxSide);
+    if (!std::isfinite(units)) {
+        return 1;
+    }
+    return int(std::lround(std::clamp(units, 1.f, float(Texture2D::kMaxSide))));
 }
 
 }  // namespace
