@@ -145,6 +145,9 @@ void UIToolkitFixture::writeTestAssets() {
         const bool inside = dx * dx + dy * dy <= 56;
         return solid({255, 255, 255, std::uint8_t(inside ? 255 : 0)});
     }));
+    ASSERT_TRUE(writePNG(folder_ + "starParticle.png", 8, 8, [](int, int) {
+        return solid({255, 255, 255, 255});
+    }));
     for (const std::string& name : particleFileNames()) {
         ASSERT_TRUE(writeText(folder_ + name, particlePlist()));
     }
