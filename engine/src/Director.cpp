@@ -194,6 +194,11 @@ void Director::runAfterDrawCallbacks() {
 }
 
 void Director::mainLoop(float dt) {
+    // A frame started from inside a frame would drain objects the outer frame still uses.
+    if (inMainLoop_) {
+        return;
+    }
+    inMainLoop_ = true;
     // The input hook also runs while stopped: the back end must see the window come back.
     if (inputHook_) {
         inputHook_();
@@ -211,6 +216,7 @@ void Director::mainLoop(float dt) {
         runAfterDrawCallbacks();
         ++totalFrames_;
     }
+    inMainLoop_ = false;
     AutoreleasePool::getInstance().drain();
 }
 

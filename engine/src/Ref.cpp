@@ -9,17 +9,14 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    ENGINE_ASSERT(referenceCount_ > 0, "retain() on an object that is already destroyed");
-    ++referenceCount_;
+void Ref::retainedAfterDeath() {
+    assertionFailed(sourceName(__FILE__), __LINE__,
+                    "retain() on an object that is already destroyed");
 }
 
-void Ref::release() {
-    ENGINE_ASSERT(referenceCount_ > 0,
-                  "release() without a matching reference: check retain/release pairs");
-    if (--referenceCount_ == 0) {
-        delete this;
-    }
+void Ref::releasedTooOften() {
+    assertionFailed(sourceName(__FILE__), __LINE__,
+                    "release() without a matching reference: check retain/release pairs");
 }
 
 Ref* Ref::autorelease() {

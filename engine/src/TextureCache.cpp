@@ -56,7 +56,7 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     if (Texture2D* samePicture = getTextureForKey(fullPath)) {
         return samePicture;
     }
-    Texture2D* texture = Texture2D::createWithFile(fullPath);
+    Texture2D* texture = Texture2D::createWithFile(filename);
     if (!texture) {
         return nullptr;
     }

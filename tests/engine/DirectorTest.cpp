@@ -97,6 +97,14 @@ TEST_F(DirectorTest, StoppedAnimationFreezesTicksButStillDrainsThePool) {
     EXPECT_EQ(draws, 2);
 }
 
+TEST_F(DirectorTest, AFrameStartedInsideAFrameIsIgnored) {
+    runScene();
+    std::uint64_t before = director()->getTotalFrames();
+    director()->setInputHook([this] { director()->mainLoop(1.f); });
+    stepFrames(2);
+    EXPECT_EQ(director()->getTotalFrames(), before + 2);
+}
+
 TEST_F(DirectorTest, AfterDrawCallbacksRunOnceAfterTheDraw) {
     runScene();
     director()->setDrawHook([&](Scene*) { log_.push_back("draw"); });

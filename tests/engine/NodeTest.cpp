@@ -5,6 +5,7 @@
 
 #include "engine/ActionManager.h"
 #include "engine/Layer.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Touch.h"
 #include "support/CoreTestSupport.h"
@@ -58,6 +59,58 @@ TEST_F(NodeTest, ChildrenAreOrderedByZThenArrival) {
     parent->getChildByName("b")->setLocalZOrder(1);
     EXPECT_EQ(childNames(parent), (std::vector<std::string>{"e", "d", "a", "c", "b"}));
     EXPECT_EQ(parent->getChildByName("b")->getLocalZOrder(), 1);
+}
+
+// Records the order of draw calls and the transform each one received.
+class DrawProbe : public Node {
+  public:
+    static DrawProbe* create(const std::string& name, std::vector<std::string>* order) {
+        auto* node = createAndInit<DrawProbe>();
+        node->setName(name);
+        node->order_ = order;
+        return node;
+    }
+    void draw(Renderer&, const AffineTransform& transform) override {
+        order_->push_back(getName());
+        drawnAt = transform.apply(Point::ZERO);
+        if (onDraw) {
+            onDraw();
+        }
+    }
+    Point drawnAt;
+    std::function<void()> onDraw;
+
+  private:
+    std::vector<std::string>* order_ = nullptr;
+};
+
+TEST_F(NodeTest, VisitDrawsNegativeZThenItselfThenTheRestAndSkipsHiddenSubtrees) {
+    Renderer renderer(nullptr, Size(750, 1334));  // never touched: the probes draw nothing
+    std::vector<std::string> order;
+    DrawProbe* root = DrawProbe::create("root", &order);
+    DrawProbe* back = DrawProbe::create("back", &order);
+    DrawProbe* front = DrawProbe::create("front", &order);
+    DrawProbe* hidden = DrawProbe::create("hidden", &order);
+    DrawProbe* under = DrawProbe::create("under", &order);
+    root->addChild(front, 1);
+    root->addChild(back, -1);
+    root->addChild(hidden, 0);
+    hidden->addChild(DrawProbe::create("inside hidden", &order));
+    hidden->setVisible(false);
+    front->addChild(under, -5);
+    root->setPosition(100, 0);
+    front->setPosition(0, 10);
+    under->setPosition(1, 1);
+
+    root->visit(renderer, AffineTransform::IDENTITY);
+    EXPECT_EQ(order, (std::vector<std::string>{"back", "root", "under", "front"}));
+    expectPointNear(under->drawnAt, Point(101, 11));
+
+    // A draw that removes a later sibling must not crash the walk.
+    order.clear();
+    back->onDraw = [root, front] { root->removeChild(front); };
+    root->visit(renderer, AffineTransform::IDENTITY);
+    EXPECT_EQ(order, (std::vector<std::string>{"back", "root"}));
 }
 
 TEST_F(NodeTest, AddFindAndRemoveChildren) {

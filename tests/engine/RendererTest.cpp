@@ -34,7 +34,7 @@ constexpr Color4B kBlue{0, 0, 255, 255};
 
 // A node whose drawing is whatever the test says, with its world transform.
 class DrawingNode : public engine::Node {
-public:
+  public:
     using Body = std::function<void(Renderer&, const engine::AffineTransform&)>;
     static DrawingNode* create(Body body) {
         auto* node = new DrawingNode();
@@ -47,7 +47,7 @@ public:
         body_(renderer, transform);
     }
 
-private:
+  private:
     Body body_;
 };
 
@@ -64,7 +64,7 @@ void drawRect(Renderer& renderer, const Rect& r, const Color4B& color,
 }
 
 class RendererTest : public enginetest::HeadlessFixture {
-protected:
+  protected:
     explicit RendererTest(enginetest::RendererChoice choice = enginetest::RendererChoice::Default)
         : HeadlessFixture(Size(32.f, 32.f), choice) {}
 
@@ -76,8 +76,8 @@ protected:
     }
 
     engine::Texture2D* solidTexture(const std::string& name, const Color4B& color) {
-        EXPECT_TRUE(enginetest::writePNG(writablePath() + name, 4, 4,
-                                         [color](int, int) { return color; }));
+        EXPECT_TRUE(
+            enginetest::writePNG(writablePath() + name, 4, 4, [color](int, int) { return color; }));
         return engine::TextureCache::getInstance()->addImage(writablePath() + name);
     }
 };
@@ -165,9 +165,15 @@ const BlendCase kBlendCases[] = {
     {"additive", BlendFunc::ADDITIVE, Color4B(255, 0, 0, 128), kBlue, Color4B(128, 0, 255, 255)},
     {"premultiplied", BlendFunc::ALPHA_PREMULTIPLIED, Color4B(128, 0, 0, 128), kBlue,
      Color4B(128, 0, 127, 255)},
-    {"multiply", {engine::blend::ZERO, engine::blend::SRC_COLOR}, Color4B(255, 128, 0, 255),
-     Color4B(200, 200, 200, 255), Color4B(200, 100, 0, 255)},
-    {"replace", {engine::blend::ONE, engine::blend::ZERO}, Color4B(10, 20, 30, 128), kBlue,
+    {"multiply",
+     {engine::blend::ZERO, engine::blend::SRC_COLOR},
+     Color4B(255, 128, 0, 255),
+     Color4B(200, 200, 200, 255),
+     Color4B(200, 100, 0, 255)},
+    {"replace",
+     {engine::blend::ONE, engine::blend::ZERO},
+     Color4B(10, 20, 30, 128),
+     kBlue,
      Color4B(10, 20, 30, 255)},
 };
 
@@ -224,6 +230,7 @@ TEST_F(RendererTest, TexturesSurviveTheRendererTheyWereUploadedTo) {
         drawRect(r, Rect(0, 0, 8, 8), kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, red);
     };
     EXPECT_TRUE(colorNear(drawAndCapture(body).pixelAt(4, 4), kRed));
+    stepFrames(1);  // the scene starts running
 
     {
         auto other = engine::RenderContext::createHeadless(Size(32.f, 32.f));
@@ -294,7 +301,7 @@ TEST_F(RendererTest, AWindowShowsTheScreenLetterboxed) {
 // --- The software renderer ------------------------------------------------------------------
 
 class SoftwareRendererTest : public RendererTest {
-protected:
+  protected:
     SoftwareRendererTest() : RendererTest(enginetest::RendererChoice::Software) {}
 };
 

@@ -26,7 +26,7 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 }
 
 class SpriteFrameCacheTest : public enginetest::HeadlessFixture {
-protected:
+  protected:
     SpriteFrameCacheTest() : HeadlessFixture(engine::Size(16.f, 16.f)) {}
 
     void SetUp() override {
@@ -41,7 +41,8 @@ protected:
         EXPECT_TRUE(enginetest::writeTextFile(
             writablePath() + name, enginetest::sheetPlist("sheet.png", declaredSize, frames)));
         testing::internal::CaptureStderr();
-        bool result = SpriteFrameCache::getInstance()->addSpriteFramesWithFile(writablePath() + name);
+        bool result =
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(writablePath() + name);
         if (added) {
             *added = result;
         }
@@ -154,8 +155,8 @@ TEST_F(SpriteFrameCacheTest, ReadsTheOtherFormatsKeyNames) {
         "</dict></dict><key>metadata</key><dict><key>format</key><integer>3</integer>"
         "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
     ASSERT_TRUE(enginetest::writeTextFile(writablePath() + "three.plist", xml));
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(writablePath() +
-                                                                         "three.plist"));
+    ASSERT_TRUE(
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(writablePath() + "three.plist"));
     engine::SpriteFrame* x = SpriteFrameCache::getInstance()->getSpriteFrameByName("x.png");
     ASSERT_NE(x, nullptr);
     EXPECT_TRUE(x->isRotated());
@@ -190,9 +191,9 @@ TEST_F(SpriteFrameCacheTest, BadFramesAreSkippedWithAnErrorNamingFileAndFrame) {
         engine::SpriteFrameCache::destroyInstance();
         const std::string sheet = "bad-" + c.frame.name + ".plist";
         bool added = false;
-        std::string errors = loadSheet(
-            sheet, {c.frame, {"good.png", "{{0,0},{4,4}}", false, "{0,0}", "", ""}}, "{32,16}",
-            &added);
+        std::string errors =
+            loadSheet(sheet, {c.frame, {"good.png", "{{0,0},{4,4}}", false, "{0,0}", "", ""}},
+                      "{32,16}", &added);
         EXPECT_TRUE(added) << "the good frame of the sheet is kept";
         EXPECT_NE(errors.find(sheet), std::string::npos) << errors;
         EXPECT_NE(errors.find("'" + c.frame.name + "'"), std::string::npos) << errors;
@@ -273,8 +274,8 @@ TEST_F(SpriteFrameCacheTest, ASheetWithoutMetadataUsesItsNamesakePicture) {
         "<key>n.png</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict>"
         "</dict></dict></plist>";
     ASSERT_TRUE(enginetest::writeTextFile(writablePath() + "sheet.plist", xml));
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(writablePath() +
-                                                                         "sheet.plist"));
+    ASSERT_TRUE(
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(writablePath() + "sheet.plist"));
     engine::SpriteFrame* n = SpriteFrameCache::getInstance()->getSpriteFrameByName("n.png");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->getTexture()->getPixelsWide(), 32);

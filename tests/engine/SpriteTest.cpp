@@ -60,7 +60,7 @@ struct Colours {
 };
 
 class SpriteTest : public enginetest::HeadlessFixture {
-protected:
+  protected:
     SpriteTest() : HeadlessFixture(Size(40.f, 40.f)) {}
 
     void SetUp() override {
@@ -72,8 +72,9 @@ protected:
             {"trimmed.png", "{{1,1},{8,6}}", false, "{1,-1}", "{12,10}", ""},
             {"turnedTrimmed.png", "{{12,2},{8,6}}", true, "{1,-1}", "{12,10}", ""},
         };
-        ASSERT_TRUE(enginetest::writeTextFile(writablePath() + "sheet.plist",
-                                              enginetest::sheetPlist("sheet.png", "{24,16}", frames)));
+        ASSERT_TRUE(
+            enginetest::writeTextFile(writablePath() + "sheet.plist",
+                                      enginetest::sheetPlist("sheet.png", "{24,16}", frames)));
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
             writablePath() + "sheet.plist"));
     }
@@ -173,18 +174,35 @@ TEST_F(SpriteTest, TintOpacityAndBlendingColourThePicture) {
     };
     const Color4B grey{64, 64, 64, 255};
     const Case cases[] = {
-        {"tint multiplies", Color3B(255, 128, 0), 255, false,
-         engine::BlendFunc::ALPHA_NON_PREMULTIPLIED, kBlack,
+        {"tint multiplies",
+         Color3B(255, 128, 0),
+         255,
+         false,
+         engine::BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         kBlack,
          {kRed, Color4B(0, 128, 0, 255), kBlack, Color4B(255, 128, 0, 255)}},
-        {"half opacity", Color3B::WHITE, 128, false, engine::BlendFunc::ALPHA_NON_PREMULTIPLIED,
+        {"half opacity",
+         Color3B::WHITE,
+         128,
+         false,
+         engine::BlendFunc::ALPHA_NON_PREMULTIPLIED,
          kBlack,
          {Color4B(128, 0, 0, 255), Color4B(0, 128, 0, 255), Color4B(0, 0, 128, 255),
           Color4B(128, 128, 128, 255)}},
-        {"premultiplied", Color3B::WHITE, 128, true, engine::BlendFunc::ALPHA_PREMULTIPLIED,
+        {"premultiplied",
+         Color3B::WHITE,
+         128,
+         true,
+         engine::BlendFunc::ALPHA_PREMULTIPLIED,
          grey,
          {Color4B(160, 32, 32, 255), Color4B(32, 160, 32, 255), Color4B(32, 32, 160, 255),
           Color4B(160, 160, 160, 255)}},
-        {"additive", Color3B::WHITE, 128, false, engine::BlendFunc::ADDITIVE, grey,
+        {"additive",
+         Color3B::WHITE,
+         128,
+         false,
+         engine::BlendFunc::ADDITIVE,
+         grey,
          {Color4B(192, 64, 64, 255), Color4B(64, 192, 64, 255), Color4B(64, 64, 192, 255),
           Color4B(192, 192, 192, 255)}},
     };
@@ -216,8 +234,8 @@ TEST_F(SpriteTest, DrawsWithTheColourAndOpacityItsParentCascades) {
 
     auto image = captureTo("cascade.png");
     const Color4B halfCyan{0, 128, 128, 255};
-    expectPicture(image, 10, 10, {kBlack, Color4B(0, 128, 0, 255), Color4B(0, 0, 128, 255),
-                                  halfCyan});
+    expectPicture(image, 10, 10,
+                  {kBlack, Color4B(0, 128, 0, 255), Color4B(0, 0, 128, 255), halfCyan});
 }
 
 // --- Missing images and the dump ------------------------------------------------------------
@@ -259,8 +277,8 @@ TEST_F(SpriteTest, MissingImagesGiveEmptySpritesReportedOncePerName) {
 }
 
 TEST_F(SpriteTest, DescriptionNamesTheFrameOrFile) {
-    ASSERT_TRUE(enginetest::writePNG(writablePath() + "dot.png", 2, 2,
-                                     [](int, int) { return kWhite; }));
+    ASSERT_TRUE(
+        enginetest::writePNG(writablePath() + "dot.png", 2, 2, [](int, int) { return kWhite; }));
     const std::string dotPath = writablePath() + "dot.png";
 
     engine::NodeDescription d;
@@ -318,8 +336,8 @@ TEST_F(SpriteTest, SpritesOfOneSheetDrawInOneCall) {
     EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 1);
 
     // A sprite of another texture, then one more of the sheet: three runs.
-    ASSERT_TRUE(enginetest::writePNG(writablePath() + "dot.png", 2, 2,
-                                     [](int, int) { return kWhite; }));
+    ASSERT_TRUE(
+        enginetest::writePNG(writablePath() + "dot.png", 2, 2, [](int, int) { return kWhite; }));
     scene->addChild(Sprite::create(writablePath() + "dot.png"));
     scene->addChild(Sprite::createWithSpriteFrameName("plain.png"));
     stepFrames(1);
@@ -330,16 +348,18 @@ TEST_F(SpriteTest, SpritesOfOneSheetDrawInOneCall) {
 
 TEST_F(SpriteTest, AnimateShowsTheFrameOfTheElapsedTimeForEver) {
     engine::Scene* scene = runNewScene();
+    Sprite* sprite = Sprite::createWithSpriteFrameName("turnedTrimmed.png");
+    scene->addChild(sprite);
+    stepFrames(1, 0.f);  // the scene starts running
+
     auto& frames = *engine::SpriteFrameCache::getInstance();
     std::vector<engine::SpriteFrame*> list = {frames.getSpriteFrameByName("plain.png"),
-                                               frames.getSpriteFrameByName("turned.png"),
-                                               frames.getSpriteFrameByName("trimmed.png")};
+                                              frames.getSpriteFrameByName("turned.png"),
+                                              frames.getSpriteFrameByName("trimmed.png")};
     auto* animation = engine::Animation::createWithSpriteFrames(list, 0.1f);
     ASSERT_NE(animation, nullptr);
     EXPECT_FLOAT_EQ(animation->getDuration(), 0.3f);
 
-    Sprite* sprite = Sprite::createWithSpriteFrameName("turnedTrimmed.png");
-    scene->addChild(sprite);
     sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
 
     // The first frame after runAction starts the action (elapsed 0); each later one adds 1/60 s.
@@ -348,10 +368,10 @@ TEST_F(SpriteTest, AnimateShowsTheFrameOfTheElapsedTimeForEver) {
         const char* shown;
     };
     const Step steps[] = {
-        {1, "plain.png"},    // elapsed 0
-        {5, "plain.png"},    // 5/60 s
-        {1, "turned.png"},   // 0.1 s: a frame boundary on a tick is not missed
-        {6, "trimmed.png"},  // 0.2 s
+        {1, "plain.png"},     // elapsed 0
+        {5, "plain.png"},     // 5/60 s
+        {1, "turned.png"},    // 0.1 s: a frame boundary on a tick is not missed
+        {6, "trimmed.png"},   // 0.2 s
         {7, "plain.png"},     // 0.3167 s: the second round
         {6, "turned.png"},    // 0.4167 s
         {60, "trimmed.png"},  // 1.4167 s: 0.2167 s into the fifth round
@@ -360,15 +380,16 @@ TEST_F(SpriteTest, AnimateShowsTheFrameOfTheElapsedTimeForEver) {
         stepFrames(step.frames);
         engine::NodeDescription d;
         sprite->describe(d);
-        EXPECT_EQ(d.image, step.shown) << "at frame " << engine::Director::getInstance()->getTotalFrames();
+        EXPECT_EQ(d.image, step.shown)
+            << "at frame " << engine::Director::getInstance()->getTotalFrames();
     }
-    EXPECT_EQ(sprite->getContentSize(), Size(8.f, 6.f));
+    EXPECT_EQ(sprite->getContentSize(), Size(12.f, 10.f)) << "the shown frame's size";
 }
 
 TEST_F(SpriteTest, AnimateClonesAndLoops) {
     auto& frames = *engine::SpriteFrameCache::getInstance();
     std::vector<engine::SpriteFrame*> list = {frames.getSpriteFrameByName("plain.png"), nullptr,
-                                               frames.getSpriteFrameByName("turned.png")};
+                                              frames.getSpriteFrameByName("turned.png")};
     auto* animation = engine::Animation::createWithSpriteFrames(list, 0.25f, 2);
     ASSERT_EQ(animation->getFrames().size(), 2u) << "null frames are skipped";
     auto* animate = engine::Animate::create(animation);
@@ -382,7 +403,7 @@ TEST_F(SpriteTest, AnimateClonesAndLoops) {
     Sprite* sprite = Sprite::create();
     copy->startWithTarget(sprite);
     const std::pair<float, const char*> table[] = {
-        {0.f, "plain.png"},   {0.2f, "plain.png"}, {0.3f, "turned.png"},
+        {0.f, "plain.png"},   {0.2f, "plain.png"},  {0.3f, "turned.png"},
         {0.55f, "plain.png"}, {0.8f, "turned.png"}, {1.f, "turned.png"},
     };
     for (const auto& [t, name] : table) {

@@ -92,6 +92,7 @@ class Director {
     bool displayStats_ = false;
     bool animating_ = true;
     std::uint64_t totalFrames_ = 0;
+    bool inMainLoop_ = false;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
     std::unique_ptr<EventDispatcher> eventDispatcher_;

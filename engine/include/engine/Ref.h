@@ -10,25 +10,40 @@ namespace engine {
 // Objects start with one reference owned by their creator. create() factories hand that
 // reference to the current pool (autorelease), so an object nobody retains dies at frame end.
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
-    void release();
+    // Inline: guards retain and release a few times per action step.
+    void retain() {
+        if (referenceCount_ == 0) [[unlikely]] {
+            retainedAfterDeath();
+        }
+        ++referenceCount_;
+    }
+    void release() {
+        if (referenceCount_ == 0) [[unlikely]] {
+            releasedTooOften();
+        }
+        if (--referenceCount_ == 0) {
+            delete this;
+        }
+    }
     Ref* autorelease();
     unsigned getReferenceCount() const { return referenceCount_; }
 
-protected:
+  protected:
     Ref() = default;
 
-private:
+  private:
+    [[noreturn]] static void retainedAfterDeath();
+    [[noreturn]] static void releasedTooOften();
     unsigned referenceCount_ = 1;
 };
 
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& getInstance();
 
     void addObject(Ref* object);
@@ -37,17 +52,18 @@ public:
     bool contains(const Ref* object) const;
     std::size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 // Keeps a Ref alive for the life of a scope (for example while a handler runs).
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     explicit RefPtr(T* object) : object_(object) {
-        if (object_) object_->retain();
+        if (object_)
+            object_->retain();
     }
     RefPtr(const RefPtr& o) : RefPtr(o.object_) {}
     RefPtr(RefPtr&& o) noexcept : object_(std::exchange(o.object_, nullptr)) {}
@@ -56,7 +72,8 @@ public:
         return *this;
     }
     ~RefPtr() {
-        if (object_) object_->release();
+        if (object_)
+            object_->release();
     }
     T* get() const { return object_; }
     T* operator->() const { return object_; }
@@ -64,7 +81,7 @@ public:
     explicit operator bool() const { return object_ != nullptr; }
     void reset(T* object = nullptr) { *this = RefPtr(object); }
 
-private:
+  private:
     T* object_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/Types.h"
@@ -60,6 +61,24 @@ class Renderer {
     int getDrawCallsThisFrame() const { return drawCallsThisFrame_; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     const Size& getScreenSize() const { return screenSize_; }
+    // Copies of the batches flushed between startRecording and stopRecording, so a benchmark
+    // can replay the very same geometry straight through SDL.
+    struct RecordedBatch {
+        SDL_Texture* texture = nullptr;
+        int sdlBlendMode = 0;                // an SDL_BlendMode
+        std::vector<std::uint8_t> vertices;  // SDL_Vertex records
+        int vertexCount = 0;
+        std::vector<int> indices;
+    };
+    void startRecording() {
+        recording_ = true;
+        recorded_.clear();
+    }
+    std::vector<RecordedBatch> stopRecording() {
+        recording_ = false;
+        return std::move(recorded_);
+    }
+
     // False on SDL's software renderer, whose blending knows only SDL's built-in modes; custom
     // blend functions are then approximated by the nearest one.
     bool supportsCustomBlending() const { return customBlending_; }
@@ -67,6 +86,8 @@ class Renderer {
   private:
     struct Batch;
     void applyClip();
+    SDL_Texture* whiteTexture();
+    void record(int sdlBlendMode);
     void setSDLTarget(SDL_Texture* target);
 
     SDL_Renderer* sdl_ = nullptr;
@@ -82,6 +103,9 @@ class Renderer {
     int drawCallsThisFrame_ = 0;
     int drawCallsLastFrame_ = 0;
     bool customBlending_ = true;
+    SDL_Texture* white_ = nullptr;  // for flat quads, made on first use
+    bool recording_ = false;
+    std::vector<RecordedBatch> recorded_;
 };
 
 }  // namespace engine

@@ -115,7 +115,25 @@ Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
     }
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    if (white_) {
+        SDL_DestroyTexture(white_);
+    }
+}
+
+// Flat quads are drawn with a white texel: SDL's software renderer ignores additive blending
+// for untextured triangles, and one path for both keeps the renderers alike.
+SDL_Texture* Renderer::whiteTexture() {
+    if (white_ || !sdl_) {
+        return white_;
+    }
+    white_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (white_) {
+        const Uint32 pixel = 0xffffffffu;
+        SDL_UpdateTexture(white_, nullptr, &pixel, 4);
+    }
+    return white_;
+}
 
 // --- Frames and quads -----------------------------------------------------------------------
 
@@ -137,12 +155,9 @@ void Renderer::endFrame() {
 
 void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const Color4B& color,
                         const BlendFunc& blend) {
-    SDL_Texture* sdlTexture = nullptr;
-    if (texture) {
-        sdlTexture = texture->getSDLTexture(sdl_);
-        if (!sdlTexture) {
-            return;  // Upload failed (reported by the texture): nothing to draw.
-        }
+    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(sdl_) : whiteTexture();
+    if (!sdlTexture) {
+        return;  // Upload failed (reported by the texture): nothing to draw.
     }
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(corners[i].position.x) || !std::isfinite(corners[i].position.y)) {
@@ -180,16 +195,12 @@ void Renderer::flush() {
     }
     SDL_BlendMode mode =
         customBlending_ ? customBlendMode(batch.blend) : builtInBlendMode(batch.blend);
-    int status = batch.texture ? SDL_SetTextureBlendMode(batch.texture, mode)
-                               : SDL_SetRenderDrawBlendMode(sdl_, mode);
-    if (status != 0 && customBlending_) {
+    if (SDL_SetTextureBlendMode(batch.texture, mode) != 0 && customBlending_) {
         // A driver that refuses a composed mode still knows the built-in ones.
-        mode = builtInBlendMode(batch.blend);
-        if (batch.texture) {
-            SDL_SetTextureBlendMode(batch.texture, mode);
-        } else {
-            SDL_SetRenderDrawBlendMode(sdl_, mode);
-        }
+        SDL_SetTextureBlendMode(batch.texture, builtInBlendMode(batch.blend));
+    }
+    if (recording_) {
+        record(mode);
     }
     if (SDL_RenderGeometry(sdl_, batch.texture, batch.vertices.data(), int(batch.vertices.size()),
                            batch.indices.data(), int(batch.indices.size())) != 0) {
@@ -201,6 +212,18 @@ void Renderer::flush() {
     }
     ++drawCallsThisFrame_;
     batch.clear();
+}
+
+void Renderer::record(int sdlBlendMode) {
+    const Batch& batch = *batch_;
+    RecordedBatch copy;
+    copy.texture = batch.texture;
+    copy.sdlBlendMode = sdlBlendMode;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(batch.vertices.data());
+    copy.vertices.assign(bytes, bytes + batch.vertices.size() * sizeof(SDL_Vertex));
+    copy.vertexCount = int(batch.vertices.size());
+    copy.indices = batch.indices;
+    recorded_.push_back(std::move(copy));
 }
 
 // --- Clipping -------------------------------------------------------------------------------

@@ -104,8 +104,7 @@ std::string sheetPlist(const std::string& textureFile, const std::string& size,
             xml += "<key>frame</key><string>" + f.frame + "</string>\n";
         }
         if (f.rawXml.find("<key>rotated</key>") == std::string::npos) {
-            xml += std::string("<key>rotated</key>") + (f.rotated ? "<true/>" : "<false/>") +
-                   "\n";
+            xml += std::string("<key>rotated</key>") + (f.rotated ? "<true/>" : "<false/>") + "\n";
         }
         if (!f.offset.empty()) {
             xml += "<key>offset</key><string>" + f.offset + "</string>\n";
@@ -148,7 +147,24 @@ std::string HeadlessFixture::dataPath() {
     return std::string(ZELLIVAN_SOURCE_DIR) + "/tests/engine/data/";
 }
 
+namespace {
+
+// SDL's video stays up for the whole test program instead of starting and stopping with every
+// test's context.
+void keepVideoUp() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
 void HeadlessFixture::SetUp() {
+    keepVideoUp();
     std::string pattern =
         (std::filesystem::temp_directory_path() / "zellivan-draw-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
@@ -172,6 +188,7 @@ void HeadlessFixture::SetUp() {
 }
 
 void HeadlessFixture::TearDown() {
+    lastScene_.reset();
     if (context_) {
         context_->uninstall();
     }
@@ -203,14 +220,15 @@ engine::Scene* HeadlessFixture::runNewScene() {
     } else {
         director->runWithScene(scene);
     }
-    // The Director switches scenes at the start of a frame: run an empty one.
-    stepFrames(1, 0.f);
+    lastScene_.reset(scene);
     return scene;
 }
 
 CapturedImage HeadlessFixture::captureTo(const std::string& path) {
     std::string full = engine::FileUtils::getInstance()->writablePathFor(path);
-    context_->drawScene(engine::Director::getInstance()->getRunningScene());
+    engine::Scene* scene =
+        lastScene_ ? lastScene_.get() : engine::Director::getInstance()->getRunningScene();
+    context_->drawScene(scene);
     if (!context_->writeLastFrameToPNG(full)) {
         ADD_FAILURE() << "could not write " << full;
         return {};

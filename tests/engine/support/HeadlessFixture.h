@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/Types.h"
 
-namespace engine {
-class Scene;
-}
+#include "engine/Scene.h"
 
 namespace enginetest {
 
@@ -47,9 +46,33 @@ class CapturedImage {
 ::testing::AssertionResult colorNear(const engine::Color4B& actual, const engine::Color4B& expected,
                                      int tolerance = 3);
 
+// Writes a PNG of w x h pixels whose colour at (column, row) (image coordinates, row 0 on top)
+// the function gives; returns false when it cannot.
+bool writePNG(const std::string& path, int w, int h,
+              const std::function<engine::Color4B(int column, int row)>& pixel);
+
+bool writeTextFile(const std::string& path, const std::string& text);
+
+// One frame of a sprite-sheet property list; empty strings leave the key out.
+struct SheetFrameSpec {
+    std::string name;
+    std::string frame;  // "{{x,y},{w,h}}"
+    bool rotated = false;
+    std::string offset = "{0,0}";
+    std::string sourceSize;
+    std::string rawXml;  // extra keys, written as they are; a "rotated" key here replaces ours
+};
+// A sheet (format 2 key names) naming its texture; `size` "" leaves the metadata size out.
+std::string sheetPlist(const std::string& textureFile, const std::string& size,
+                       const std::vector<SheetFrameSpec>& frames);
+
+// Which renderer the fixture asks for.
+enum class RendererChoice { Default, Software };
+
 class HeadlessFixture : public ::testing::Test {
   protected:
-    explicit HeadlessFixture(const engine::Size& screenSize = engine::Size(750.f, 1334.f));
+    explicit HeadlessFixture(const engine::Size& screenSize = engine::Size(750.f, 1334.f),
+                             RendererChoice renderer = RendererChoice::Default);
     ~HeadlessFixture() override;
 
     void SetUp() override;
@@ -57,11 +80,11 @@ class HeadlessFixture : public ::testing::Test {
 
     // Runs n frames of dt seconds each through the Director (update, draw, after-draw, drain).
     void stepFrames(int n, float dt = 1.f / 60.f);
-    // A fresh scene, made the running one (replacing any other) by one frame of no time, and
-    // returned (owned by the Director).
+    // A fresh scene handed to the Director (replacing any other) and returned. The Director
+    // makes it the running scene at the start of the next frame; captureTo draws it at once.
     engine::Scene* runNewScene();
-    // Draws the running scene as it is now (no time passes), writes it to path (a bare name goes
-    // into the writable folder) and loads it back.
+    // Draws the scene of the last runNewScene (else the running scene) as it is now (no time
+    // passes), writes it to path (a bare name goes into the writable folder) and loads it back.
     CapturedImage captureTo(const std::string& path);
 
     // The writable folder, with a trailing slash; a fresh temporary folder for every test.
@@ -76,6 +99,7 @@ class HeadlessFixture : public ::testing::Test {
     RendererChoice rendererChoice_;
     std::string writablePath_;
     std::unique_ptr<engine::RenderContext> context_;
+    engine::RefPtr<engine::Scene> lastScene_;
 };
 
 }  // namespace enginetest
