@@ -234,6 +234,8 @@ engine::Point HunterBot::getRandomGroundPosition() {
     float x = HelperFunctions::getRandomFloatInRange(kFloorMin, kFloorMax);
 
     std::vector<float> taken;
+    // Only read: nothing in this walk adds or removes cats. The list may hold this cat too;
+    // it counts when it is on the floor.
     for (HunterBot* other : GameManager::getInstance()->hunters) {
         if (other && other->onGround()) {
             taken.push_back(other->getPositionX() / width);

@@ -14,8 +14,11 @@
 #include "GameManager.h"
 #include "ScaleManager.h"
 #include "ScreenManager.h"
+#include "engine/FileUtils.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
 #include "support/HunterFixture.h"
 #include "support/Rand48Control.h"
 
@@ -163,6 +166,28 @@ TEST_F(HunterBotSetUpTest, TheDumpFollowsTheSpriteAndTheAction) {
     nextChoiceIsCrawl(1.f, 1);
     step();
     EXPECT_EQ(describe(hunter).text, "Walking/Moving");
+}
+
+TEST_F(HunterBotSetUpTest, WithoutItsArtACatIsEmptyButStillHunts) {
+    // No sheets and no files: every frame lookup fails (reported on standard error).
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    engine::FileUtils::getInstance()->clearSearchPaths();
+    HunterBot* hunter = addHunter();
+    ASSERT_NE(hunter, nullptr);
+    for (engine::Sprite* sprite : spritesOf(hunter)) {
+        ASSERT_NE(sprite, nullptr);
+    }
+    EXPECT_EQ(hunter->getRadius(), 0.f);
+    EXPECT_TRUE(hunter->onGround());
+
+    hunter->startHunting();
+    for (int frame = 0; frame < 600; ++frame) {
+        step();
+        const engine::Point p = hunter->getPosition();
+        ASSERT_TRUE(p.x >= 0.f && p.x <= screen().width && p.y >= 0.f && p.y <= screen().height)
+            << "frame " << frame;
+    }
 }
 
 class HunterBotTabletTest : public HunterFixture {
