@@ -71,8 +71,17 @@ void ScriptPlayer::requestScreenshot(const ScriptCommand& command) {
 }
 
 void ScriptPlayer::dump(const ScriptCommand& command) {
-    std::string path =
-        command.path.empty() ? "" : engine::FileUtils::getInstance()->writablePathFor(command.path);
+    std::string path;
+    if (!command.path.empty()) {
+        path = engine::FileUtils::getInstance()->writablePathFor(command.path);
+        // No writable folder, or a name that would leave it.
+        if (path.empty()) {
+            ++failures_;
+            std::fprintf(stderr, "dump (line %d): nowhere to write '%s'\n", command.line,
+                         command.path.c_str());
+            return;
+        }
+    }
     std::string whyNot;
     if (!writeSceneDump(path, whyNot)) {
         ++failures_;

@@ -138,7 +138,7 @@ std::optional<SheetFrame> readFrame(const PlistValue& entry, const Size& texture
     const double footH = frame.rotated ? w : h;
     frame.rect = Rect(float(x), float(y), float(footW), float(footH));
 
-    auto fitsIn = [&](const Size& size) {
+    auto fitsIn = [&, x = x, y = y](const Size& size) {
         return x + footW <= double(size.width) && y + footH <= double(size.height);
     };
     if (declaredSize && !fitsIn(*declaredSize)) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/Process.h"
 
 namespace runner {
@@ -39,6 +41,7 @@ TEST(Recording, WriterAndReaderAgreeToTheLastBit) {
     // Touch 2 was still down when the app left the screen: the background cancelled it.
     EXPECT_EQ(f[3].input[0].kind, InputKind::Background);
     EXPECT_EQ(f[3].input[1].kind, InputKind::Foreground);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Recording, BadFilesNameTheLine) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -18,6 +19,15 @@ using nlohmann::json;
 
 constexpr auto kStartTimeout = 60s;
 
+// The window build's environment: the private display, X11, no sound device.
+EnvChanges windowEnv(const std::string& display) {
+    return {{"DISPLAY", display},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZELLIVAN_SOURCE_DIR
+                             "/tests/app/window-lsan.supp"}};
+}
+
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -28,6 +38,13 @@ class WindowTest : public ::testing::Test {
         }
         dir_ = makeTempDir("window");
         ASSERT_TRUE(startXvfb()) << readFile(dir_ + "/xvfb.err");
+    }
+
+    void TearDown() override {
+        game_.stop(SIGTERM, 10s);
+        server_.stop(SIGTERM, 10s);
+        if (!dir_.empty() && !HasFailure())
+            std::filesystem::remove_all(dir_);
     }
 
     // Xvfb picks a free display itself and writes its number once it accepts clients.
@@ -112,11 +129,9 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
-    ASSERT_TRUE(game_.start(
-        {ZELLIVAN_EXE, "--mute", "--data-dir", dir_ + "/data", "--record", dir_ + "/window.rec",
-         "--dump", dir_ + "/end.json"},
-        {{"DISPLAY", display_}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}},
-        dir_ + "/game.out", dir_ + "/game.err"));
+    ASSERT_TRUE(game_.start({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
+                             "--record", dir_ + "/window.rec", "--dump", dir_ + "/end.json"},
+                            windowEnv(display_), dir_ + "/game.out", dir_ + "/game.err"));
     // The title comes from the application's view.
     std::string window = waitForWindow("Zellivan engine demo");
     ASSERT_FALSE(window.empty()) << readFile(dir_ + "/game.err");
@@ -157,6 +172,17 @@ TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
     EXPECT_NEAR(downs[0].second, 1000.5, tolerance);
     EXPECT_NEAR(downs[1].first, 375.0, tolerance);
     EXPECT_NEAR(downs[1].second, 667.0, tolerance);
+}
+
+TEST_F(WindowTest, AScriptRunsInTheWindowFrameByFrameAndEnds) {
+    writeFile(dir_ + "/script.txt",
+              "frames 3\ndown 375 667\nwait 0.1\nup\ndump " + dir_ + "/script.json\n");
+    ProcessResult r = runProcess({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
+                                  "--script", dir_ + "/script.txt"},
+                                 windowEnv(display_), kStartTimeout);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json scene = json::parse(readFile(dir_ + "/script.json"), nullptr, false);
+    EXPECT_TRUE(findNode(scene, "text", "Taps: 1")) << scene.dump();
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The zellivan binary run headless: scripts, dumps, screenshots, recordings and options.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <thread>
 
 #include "support/Zellivan.h"
 
@@ -23,9 +26,9 @@ class ZellivanHeadless : public ::testing::Test {
         writeFile(path("script.txt"), text);
         return path("script.txt");
     }
-    // Runs headless with the test's data folder.
+    // Runs the runner's demo headless with the test's data folder.
     ProcessResult run(std::vector<std::string> args, EnvChanges env = {}) const {
-        args.insert(args.begin(), {"--headless", "--data-dir", path("data")});
+        args.insert(args.begin(), {"--demo", "--headless", "--data-dir", path("data")});
         return runZellivan(args, std::move(env));
     }
     static json parse(const std::string& text) {
@@ -173,6 +176,16 @@ TEST_F(ZellivanHeadless, TheDataFolderFollowsXdgAndAFolderThatCannotBeMadeIsNoSt
         runZellivan({"--headless", "--frames", "3", "--data-dir", path("blocker/data")});
     EXPECT_EQ(blocked.exitCode, 0) << blocked.err;
     EXPECT_NE(blocked.err.find("nothing will be saved"), std::string::npos) << blocked.err;
+
+    // Without a writable folder, a dump or screenshot to a bare name fails (exit 1) and
+    // never lands on standard output instead.
+    ProcessResult nowhere =
+        runZellivan({"--headless", "--data-dir", path("blocker/data"), "--script",
+                     script("dump d.json\nscreenshot s.png\ndump ../escape.json\n")});
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_TRUE(nowhere.out.empty()) << nowhere.out;
+    EXPECT_NE(nowhere.err.find("line 1"), std::string::npos) << nowhere.err;
+    EXPECT_NE(nowhere.err.find("line 3"), std::string::npos) << nowhere.err;
 }
 
 TEST_F(ZellivanHeadless, VerboseLogsTheInput) {
@@ -180,6 +193,17 @@ TEST_F(ZellivanHeadless, VerboseLogsTheInput) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("input: down 1 2 5"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("input: up 1 2 5"), std::string::npos) << r.err;
+}
+
+TEST_F(ZellivanHeadless, SigtermStopsALongHeadlessRun) {
+    BackgroundProcess zellivan;
+    ASSERT_TRUE(zellivan.start(
+        {ZELLIVAN_EXE, "--headless", "--data-dir", path("data"), "--frames", "100000000"},
+        {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, "", path("err")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(zellivan.isRunning()) << readFile(path("err"));
+    zellivan.stop(SIGTERM, std::chrono::seconds(30));
+    EXPECT_EQ(zellivan.terminatingSignal(), SIGTERM) << "SIGKILL means SIGTERM was swallowed";
 }
 
 }  // namespace

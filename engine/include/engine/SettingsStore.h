@@ -1,10 +1,14 @@
 // Settings store: booleans and integers by string key, persisted in the writable folder.
 //
 // Every change rewrites the file the crash-safe way: a temporary file in the same folder,
-// write all, fsync, rename over the old file, fsync the folder. Any failure leaves the old
-// file as it was and is reported once (a failed fsync is never retried). A missing file means
-// defaults; an empty, damaged or unreadable file is moved aside (settings.corrupt) with one
-// warning line and defaults apply. Reading a value never writes.
+// write all, fsync, rename over the old file, fsync the folder. A failure before the rename
+// leaves the old file as it was and removes the temporary one; a failure to fsync the folder
+// leaves the new file in place, perhaps not yet durable. Either is reported on standard error
+// (a failed fsync is never retried; the next change saves afresh, and a run of failures is
+// reported once). Setting a value it already has writes nothing. A missing file means
+// defaults; an empty, damaged or unreadable file, or one holding anything but booleans and
+// ints, is moved aside (settings.corrupt) with one warning line and defaults apply. Reading a
+// value never writes.
 #pragma once
 
 #include <sys/types.h>
@@ -42,7 +46,8 @@ class SettingsStore {
     // Values are already on disk after every change; kept for callers that ask.
     void flush();
 
-    // The file in use, "" when there is no writable folder (values live in memory only).
+    // The file in use (writable folder + kFileName), "" when there is no writable folder
+    // (values live in memory only).
     std::string getFilePath() const;
     void setFileOps(FileOps ops);
     // True when the last save reached the disk.

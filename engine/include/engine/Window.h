@@ -64,6 +64,11 @@ class Window {
     // Window pixels -> view coordinates of the device screen.
     Point pixelToView(const Point& pixel) const;
 
+    // Starts SDL video (offscreen when headless) and keeps it, with the GL driver, loaded until
+    // the process ends. Unloading the driver at exit strands memory it never frees, which leak
+    // checkers then report; the runner calls this once before it opens anything.
+    static bool holdVideoUntilExit(bool headless);
+
     // Pure geometry, shared with the renderer and the tests.
     static Rect letterbox(const Size& outputPixels, const Size& deviceSize);
     static Size initialWindowSize(const Size& deviceSize, const Size& usableDisplay);

@@ -10,6 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -23,8 +30,44 @@ namespace {
 
 RenderContext* installedContext = nullptr;
 
+// SDL loads the GL driver (Mesa's EGL and DRI libraries here) with a renderer's window and
+// unloads it with the last one. The libraries a renderer brings in are kept loaded for the
+// life of the process: a context made again later (every test, a window after headless
+// frames) does not pay for the driver's start-up again, and what the driver keeps in its
+// globals stays reachable instead of being reported as leaked by code that is gone.
+std::vector<std::string> loadedLibraries() {
+    std::vector<std::string> names;
+#ifdef __linux__
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0') {
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+#endif
+    return names;
+}
+
+void keepLibrariesLoadedSince(const std::vector<std::string>& before) {
+#ifdef __linux__
+    for (const std::string& name : loadedLibraries()) {
+        if (std::find(before.begin(), before.end(), name) == before.end()) {
+            // Already loaded: this only marks it never to be unloaded; the handle is kept.
+            dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+#else
+    (void)before;
+#endif
+}
+
 int pixelsOf(float units) {
-    return std::clamp(int(std::lround(units)), 1, Texture2D::kMaxSide);
+    if (!std::isfinite(units)) {
+        return 1;
+    }
+    return int(std::lround(std::clamp(units, 1.f, float(Texture2D::kMaxSide))));
 }
 
 }  // namespace
@@ -35,12 +78,15 @@ std::unique_ptr<RenderContext> RenderContext::createHeadless(const Size& screenS
     std::unique_ptr<RenderContext> context(new RenderContext());
     context->screenSize_ = screenSize;
     context->headless_ = true;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    const bool startsVideo = !SDL_WasInit(SDL_INIT_VIDEO);
+    if (startsVideo) {
         // Headless means offscreen, whatever the environment asks for.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     }
-    bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (startsVideo) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
     if (!videoReady) {
         logError("RenderContext: cannot start SDL video: %s", SDL_GetError());
         return nullptr;
@@ -78,6 +124,7 @@ std::unique_ptr<RenderContext> RenderContext::createForWindow(SDL_Window* window
 bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
     // SDL stops batching on its own when a render driver is named; we want it regardless.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    const std::vector<std::string> librariesBefore = loadedLibraries();
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (vsync) {
         flags |= SDL_RENDERER_PRESENTVSYNC;
@@ -97,10 +144,11 @@ bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
         logError("RenderContext: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
+    keepLibrariesLoadedSince(librariesBefore);
     // A render driver named in the environment may be the software one whatever was asked.
     SDL_RendererInfo info;
-    accelerated_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 &&
-                   (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    accelerated_ =
+        SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     target_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 pixelsOf(screenSize_.width), pixelsOf(screenSize_.height));
     if (!target_) {

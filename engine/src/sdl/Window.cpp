@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "engine/Log.h"
 
@@ -16,6 +18,20 @@ namespace {
 // Focus changes this soon after opening are the window manager settling, not the user.
 constexpr std::uint64_t kFocusSettleMs = 500;
 constexpr float kDisplayShare = 0.9f;
+
+// Without a display SDL falls back to its offscreen driver: a window there is one nobody sees,
+// and the game would seem to hang. Only an explicit SDL_VIDEODRIVER may ask for that.
+bool hasVisibleDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name != "offscreen" && name != "dummy")
+        return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && name == asked)
+        return true;
+    logError("Window: no display to open a window on (set DISPLAY, or run with --headless)");
+    return false;
+}
 
 }  // namespace
 
@@ -28,6 +44,8 @@ std::unique_ptr<Window> Window::create(const std::string& title, const Size& dev
         logError("Window: SDL video failed to start: %s", SDL_GetError());
         return nullptr;
     }
+    if (!hasVisibleDisplay())
+        return nullptr;
     SDL_Rect usable{0, 0, 1280, 800};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         SDL_GetDisplayBounds(0, &usable);
@@ -46,6 +64,29 @@ std::unique_ptr<Window> Window::create(const std::string& title, const Size& dev
         return nullptr;
     }
     return std::unique_ptr<Window>(new Window(window, deviceSize));
+}
+
+bool Window::holdVideoUntilExit(bool headless) {
+    static bool held = false;
+    if (held)
+        return true;
+    if (headless) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // Nobody reads SDL's quit event headless: Ctrl-C and SIGTERM must stop the process.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    }
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (headless)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) {
+        logError("Window: SDL video failed to start: %s", SDL_GetError());
+        return false;
+    }
+    // No GL driver is no error: drawing falls back to SDL's software renderer.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        SDL_ClearError();
+    held = true;
+    return true;
 }
 
 Window::Window(SDL_Window* window, const Size& deviceSize)

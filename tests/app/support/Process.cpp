@@ -154,6 +154,10 @@ int BackgroundProcess::stop(int signal, std::chrono::milliseconds timeout) {
     return exitCodeOf(*status_);
 }
 
+int BackgroundProcess::terminatingSignal() const {
+    return status_ && WIFSIGNALED(*status_) ? WTERMSIG(*status_) : 0;
+}
+
 std::string findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");

@@ -38,6 +38,8 @@ class BackgroundProcess {
     // Sends the signal; then waits up to timeout for the exit code (-1 on timeout or signal).
     int stop(int signal, std::chrono::milliseconds timeout);
     int pid() const { return pid_; }
+    // The signal that ended the child, 0 if it exited (or still runs).
+    int terminatingSignal() const;
 
   private:
     int pid_ = -1;
