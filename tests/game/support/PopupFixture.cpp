@@ -61,20 +61,7 @@ void PlainScene::onFirst(engine::Node* /*node*/, void* /*data*/) {
 
 // --- Fixture -----------------------------------------------------------------------------------
 
-namespace {
-
-// Under the address sanitizer the GL driver, loaded and unloaded behind SDL's back, leaves
-// allocations the leak checker cannot attribute; SDL's software renderer draws the same.
-constexpr enginetest::RendererChoice kRenderer =
-#if defined(__SANITIZE_ADDRESS__)
-    enginetest::RendererChoice::Software;
-#else
-    enginetest::RendererChoice::Default;
-#endif
-
-}  // namespace
-
-PopupFixture::PopupFixture(const engine::Size& screen) : HeadlessFixture(screen, kRenderer) {}
+PopupFixture::PopupFixture(const engine::Size& screen) : HeadlessFixture(screen) {}
 
 void PopupFixture::SetUp() {
     HeadlessFixture::SetUp();
