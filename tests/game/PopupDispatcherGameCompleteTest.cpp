@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameManager.h"
+#include "GameplayScene.h"
 #include "HostBridge.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -39,8 +40,8 @@ class PopupDispatcherGameCompleteTest : public PopupFixture {
     }
     void show(int score) {
         GameManager::getInstance()->setGameoverExplanation("Cats caught your finger");
-        popups()->showGameCompletePopup<DelegateScene>("Game Over", "Ok", score,
-                                                       &DelegateScene::onFirst, scene(), nullptr);
+        popups()->showGameCompletePopup("Game Over", "Ok", score, &DelegateScene::onFirst, scene(),
+                                        nullptr);
     }
     engine::Sprite* box() { return childSprite(scene(), "rewardsBacking.png"); }
     static bool isMedalImage(const std::string& image) {
@@ -306,11 +307,17 @@ TEST_F(PopupDispatcherGameCompleteTest, PressesBeforeTheButtonsWakeAreIgnored) {
     EXPECT_FALSE(scene()->calls[0].popupShowingThen);
 }
 
+// The gameplay scene's Help handler must stay public and keep its signature, or its popup
+// would silently lose the Help button.
+static_assert(PopupDispatcher::offersHowToPlay<GameplayScene>);
+static_assert(PopupDispatcher::offersHowToPlay<DelegateScene>);
+static_assert(!PopupDispatcher::offersHowToPlay<PlainScene>);
+
 TEST_F(PopupDispatcherGameCompleteTest, ASceneWithoutTheHelpHandlerGetsNoHelpButton) {
     engine::RefPtr<PlainScene> plain(PlainScene::create());
     runScene(plain.get());
-    popups()->showGameCompletePopup<PlainScene>("Game Over", "Ok", 3, &PlainScene::onFirst,
-                                                plain.get(), nullptr);
+    popups()->showGameCompletePopup("Game Over", "Ok", 3, &PlainScene::onFirst, plain.get(),
+                                    nullptr);
     engine::Sprite* rewards = childSprite(plain.get(), "rewardsBacking.png");
     ASSERT_NE(rewards, nullptr);
     EXPECT_EQ(buttonCaptioned(rewards, "Help"), nullptr);

@@ -22,13 +22,12 @@ int gData = 0;  // The address is the callback data.
 class PopupDispatcherMessagesTest : public PopupFixture {
   protected:
     void showOneButton(PopupDispatcher::Callback<DelegateScene> callback) {
-        popups()->showOneButtonPopup<DelegateScene>("Hello", "Cats are near!", "Ok", callback,
-                                                    scene(), &gData);
+        popups()->showOneButtonPopup("Hello", "Cats are near!", "Ok", callback, scene(), &gData);
     }
     void showTwoButtons(PopupDispatcher::Callback<DelegateScene> first,
                         PopupDispatcher::Callback<DelegateScene> second) {
-        popups()->showTwoButtonPopup<DelegateScene>("Choose", "Stay or go?", "Stay", first, "Go",
-                                                    second, scene(), &gData);
+        popups()->showTwoButtonPopup("Choose", "Stay or go?", "Stay", first, "Go", second, scene(),
+                                     &gData);
     }
     engine::Sprite* bubble() { return childSprite(scene(), "ChatBubble2_01.png"); }
 };
@@ -149,8 +148,7 @@ TEST_F(PopupDispatcherMessagesTest, TheSecondButtonRunsTheSecondCallback) {
 TEST_F(PopupDispatcherMessagesTest, ACallbackMayOpenTheNextPopup) {
     showOneButton(&DelegateScene::onFirst);
     scene()->whenFirstRuns = [this] {
-        popups()->showOneButtonPopup<DelegateScene>("Again", "Once more", "Sure", nullptr, scene(),
-                                                    nullptr);
+        popups()->showOneButtonPopup("Again", "Once more", "Sure", nullptr, scene(), nullptr);
     };
     tap(buttonCaptioned(bubble(), "Ok"));
     testing::internal::CaptureStdout();
