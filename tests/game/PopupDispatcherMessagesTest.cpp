@@ -117,12 +117,26 @@ TEST_F(PopupDispatcherMessagesTest, TheFirstCallbackRunsOnTheSceneOnceThePopupIs
 }
 
 TEST_F(PopupDispatcherMessagesTest, ANullCallbackOnlyClosesThePopup) {
-    showTwoButtons(&DelegateScene::onFirst, nullptr);
-    tap(buttonCaptioned(bubble(), "Go"));
-    EXPECT_FALSE(popups()->isPopupShowing());
-    stepFrames(2);
-    EXPECT_TRUE(scene()->calls.empty());
-    EXPECT_EQ(scene()->getNumberOfRunningActions(), 0u);
+    const struct {
+        const char* press;
+        bool twoButtons;
+    } cases[] = {{"Ok", false}, {"Stay", true}, {"Go", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        if (c.twoButtons) {
+            // Only the pressed button's callback is null.
+            showTwoButtons(std::string(c.press) == "Go" ? &DelegateScene::onFirst : nullptr,
+                           std::string(c.press) == "Go" ? nullptr : &DelegateScene::onSecond);
+        } else {
+            showOneButton(nullptr);
+        }
+        ASSERT_TRUE(popups()->isPopupShowing());
+        tap(buttonCaptioned(bubble(), c.press));
+        EXPECT_FALSE(popups()->isPopupShowing());
+        stepFrames(2);
+        EXPECT_TRUE(scene()->calls.empty());
+        EXPECT_EQ(scene()->getNumberOfRunningActions(), 0u);
+    }
 }
 
 TEST_F(PopupDispatcherMessagesTest, TheSecondButtonRunsTheSecondCallback) {
