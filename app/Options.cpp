@@ -29,6 +29,8 @@ void addOptions(CLI::App& cli, Options& o, std::string& device) {
     cli.add_option("--replay", o.replayFile, "Play a recording back, then exit");
     cli.add_option("--dump", o.dumpFile, "Write the scene as JSON to FILE when the run ends");
     cli.add_flag("--verbose", o.verbose, "Log input events and skipped host calls to stderr");
+    // Hidden: the runner's tests drive its small demo instead of the game.
+    cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
 }
 
 // Empty when the combination makes sense.

@@ -24,6 +24,7 @@ struct Options {
     std::string replayFile;
     std::string dumpFile;  // the scene when the run ends
     bool verbose = false;
+    bool demo = false;  // the runner's own demo instead of the game (runner tests)
 };
 
 // Fills options from the command line. Returns an exit code when the program should stop
