@@ -27,7 +27,8 @@ constexpr float kButtonsAt = 0.85f;
 const char* const kEarnedMedalImage = "medal1.png";
 
 int storedHighScore() {
-    return GameManager::getInstance()->getHighScore();
+    const GameManager* game = GameManager::getInstance();
+    return game ? game->getHighScore() : GameManager::kDefaultHighScore;
 }
 
 // Hidden, then faded in with the rest of the box between 0.5 s and 1.25 s.
@@ -76,10 +77,9 @@ void PopupDispatcher::loadGameCompletePopup() {
     addScoreLines();
     addMedalsCaption();
     addMedalRewards(false);
-    buttons[0].reset(addGenericButton("button_01.png", "Play Again", engine::Point(0.83f, -0.15f),
-                                      this,
-                                      static_cast<engine::SEL_MenuHandler>(
-                                          &PopupDispatcher::playAgainPressed)));
+    buttons[0].reset(
+        addGenericButton("button_01.png", "Play Again", engine::Point(0.83f, -0.15f), this,
+                         static_cast<engine::SEL_MenuHandler>(&PopupDispatcher::playAgainPressed)));
     if (delegateScene && howToPlayHandler) {
         buttons[1].reset(addGenericButton("button_small_01.png", "Help",
                                           engine::Point(0.11f, -0.15f), delegateScene,
@@ -96,11 +96,12 @@ void PopupDispatcher::addExplanation() {
         return;
     }
     const engine::Size area = boxArea();
+    const GameManager* game = GameManager::getInstance();
     explanationLabel.reset(uibuilder::addLabel_deprecated(
-        GameManager::getInstance()->getGameoverExplanation(), engine::Point(0.5f, 0.65f), 35.f,
-        kFont, engine::Size(area.width * 0.9f, area.height * 0.2f),
-        engine::TextHAlignment::CENTER, engine::Color3B::BLACK, area,
-        engine::Point::ANCHOR_MIDDLE, messageBox.get(), false, false, false, kZOrder));
+        game ? game->getGameoverExplanation() : std::string(), engine::Point(0.5f, 0.65f), 35.f,
+        kFont, engine::Size(area.width * 0.9f, area.height * 0.2f), engine::TextHAlignment::CENTER,
+        engine::Color3B::BLACK, area, engine::Point::ANCHOR_MIDDLE, messageBox.get(), false, false,
+        false, kZOrder));
 }
 
 void PopupDispatcher::addMedalsCaption() {
@@ -111,8 +112,8 @@ void PopupDispatcher::addMedalsCaption() {
     medalsCaption.reset(uibuilder::addLabel_deprecated(
         "Medals:", engine::Point(0.5f, 0.2f), 40.f, kFont,
         engine::Size(area.width * 0.45f, area.height * 0.2f), engine::TextHAlignment::CENTER,
-        engine::Color3B::BLACK, area, engine::Point::ANCHOR_MIDDLE, messageBox.get(), false,
-        false, false, kZOrder));
+        engine::Color3B::BLACK, area, engine::Point::ANCHOR_MIDDLE, messageBox.get(), false, false,
+        false, kZOrder));
     fadeInWithTheBox(medalsCaption.get());
 }
 
@@ -215,8 +216,8 @@ void PopupDispatcher::addMedalRewards(bool presentation) {
     for (int k = 1; k <= kMedalCount; ++k) {
         const int threshold = kMedalThresholds[k - 1];
         const engine::Point medalAt(0.2f * static_cast<float>(k), 0.16f);
-        const bool reached = presentation ? (oldBest < threshold && threshold <= score)
-                                          : oldBest >= threshold;
+        const bool reached =
+            presentation ? (oldBest < threshold && threshold <= score) : oldBest >= threshold;
         if (presentation && !reached) {
             continue;
         }
@@ -224,8 +225,8 @@ void PopupDispatcher::addMedalRewards(bool presentation) {
         image.relativeArea = area;
         image.zOrder = kZOrder;
         image.applyScale = false;
-        engine::Sprite* medal = uibuilder::addImage(reached ? kEarnedMedalImage : "medalBacking.png",
-                                                    medalAt, messageBox.get(), image);
+        engine::Sprite* medal = uibuilder::addImage(
+            reached ? kEarnedMedalImage : "medalBacking.png", medalAt, messageBox.get(), image);
         if (presentation) {
             if (medal) {
                 medal->setOpacity(0);
@@ -284,8 +285,9 @@ void PopupDispatcher::presentMedalsAnimation(float /*dt*/) {
     }
     addMedalRewards(true);
     // The best score only grows, even if someone stored a better one meanwhile.
-    if (score > storedHighScore()) {
-        GameManager::getInstance()->saveNewHighScore(score);
+    GameManager* game = GameManager::getInstance();
+    if (game && score > game->getHighScore()) {
+        game->saveNewHighScore(score);
     }
 }
 

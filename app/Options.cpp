@@ -33,6 +33,8 @@ void addOptions(CLI::App& cli, Options& o, std::string& device) {
                  "A computer finger plays (headless: one line per game on stdout)");
     cli.add_option("--games", o.games, "With --autoplay: games to play (default 1, 0 = for ever)")
         ->check(CLI::Range(0, 1000000));
+    // Hidden: the runner's tests drive its small demo instead of the game.
+    cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
 }
 
 // Empty when the combination makes sense.

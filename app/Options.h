@@ -26,6 +26,7 @@ struct Options {
     bool verbose = false;
     bool autoplay = false;
     int games = 1;  // autoplay: games to play, 0 = for ever
+    bool demo = false;  // the runner's own demo instead of the game (runner tests)
 };
 
 // Fills options from the command line. Returns an exit code when the program should stop

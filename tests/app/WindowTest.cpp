@@ -129,8 +129,8 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
-    ASSERT_TRUE(game_.start({ZELLIVAN_EXE, "--mute", "--data-dir", dir_ + "/data", "--record",
-                             dir_ + "/window.rec", "--dump", dir_ + "/end.json"},
+    ASSERT_TRUE(game_.start({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
+                             "--record", dir_ + "/window.rec", "--dump", dir_ + "/end.json"},
                             windowEnv(display_), dir_ + "/game.out", dir_ + "/game.err"));
     // The title comes from the application's view.
     std::string window = waitForWindow("Zellivan engine demo");
@@ -177,9 +177,9 @@ TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
 TEST_F(WindowTest, AScriptRunsInTheWindowFrameByFrameAndEnds) {
     writeFile(dir_ + "/script.txt",
               "frames 3\ndown 375 667\nwait 0.1\nup\ndump " + dir_ + "/script.json\n");
-    ProcessResult r = runProcess(
-        {ZELLIVAN_EXE, "--mute", "--data-dir", dir_ + "/data", "--script", dir_ + "/script.txt"},
-        windowEnv(display_), kStartTimeout);
+    ProcessResult r = runProcess({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
+                                  "--script", dir_ + "/script.txt"},
+                                 windowEnv(display_), kStartTimeout);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     json scene = json::parse(readFile(dir_ + "/script.json"), nullptr, false);
     EXPECT_TRUE(findNode(scene, "text", "Taps: 1")) << scene.dump();

@@ -26,9 +26,9 @@ class ZellivanHeadless : public ::testing::Test {
         writeFile(path("script.txt"), text);
         return path("script.txt");
     }
-    // Runs headless with the test's data folder.
+    // Runs the runner's demo headless with the test's data folder.
     ProcessResult run(std::vector<std::string> args, EnvChanges env = {}) const {
-        args.insert(args.begin(), {"--headless", "--data-dir", path("data")});
+        args.insert(args.begin(), {"--demo", "--headless", "--data-dir", path("data")});
         return runZellivan(args, std::move(env));
     }
     static json parse(const std::string& text) {
