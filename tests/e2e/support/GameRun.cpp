@@ -132,6 +132,21 @@ std::vector<std::string> DataFolder::files() const {
     return names;
 }
 
+std::pair<int, int> DataFolder::pngSize(const std::string& name) const {
+    const std::string bytes = read(name);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        return {0, 0};
+    }
+    auto bigEndian32 = [&](std::size_t at) {
+        int value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        }
+        return value;
+    };
+    return {bigEndian32(16), bigEndian32(20)};
+}
+
 RunResult runGame(const DataFolder& data, const GameScript& script,
                   const std::vector<std::string>& extraArgs) {
     const std::string scriptFile = data.scriptFile();

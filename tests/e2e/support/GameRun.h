@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/GameScript.h"
@@ -51,6 +52,8 @@ class DataFolder {
     // A dump written to a file by the script.
     json dump(const std::string& name) const;
     std::vector<std::string> files() const;
+    // Width and height from a PNG file's header; {0, 0} when it is not a PNG.
+    std::pair<int, int> pngSize(const std::string& name) const;
 
   private:
     std::string path_;
