@@ -320,8 +320,8 @@ void PopupDispatcher::addTitle(engine::Node* node, engine::Color3B color) {
     const engine::Size area = node->getBoundingBox().size;
     titleLabel.reset(uibuilder::addLabel_deprecated(
         popupData.title, engine::Point(0.5f, 0.8f), 80.f, kFont,
-        engine::Size(area.width * 0.9f, area.height * 0.2f), engine::TextHAlignment::CENTER,
-        color, area, engine::Point::ANCHOR_MIDDLE, node, false, false, false, kZOrder));
+        engine::Size(area.width * 0.9f, area.height * 0.2f), engine::TextHAlignment::CENTER, color,
+        area, engine::Point::ANCHOR_MIDDLE, node, false, false, false, kZOrder));
 }
 
 void PopupDispatcher::addText(engine::Node* node, engine::Color3B color) {

@@ -98,8 +98,7 @@ class PopupDispatcher : public engine::Node {
     // stored but not shown (the button reads "Play Again").
     template <class T>
     void showGameCompletePopup(const std::string& title, const std::string& buttonText,
-                               int gameScore, Callback<T> callback, T* scene,
-                               void* callbackData) {
+                               int gameScore, Callback<T> callback, T* scene, void* callbackData) {
         PopupData request = popupData;
         request.title = title;
         request.firstButtonText = buttonText;

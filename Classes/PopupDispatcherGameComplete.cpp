@@ -76,10 +76,9 @@ void PopupDispatcher::loadGameCompletePopup() {
     addScoreLines();
     addMedalsCaption();
     addMedalRewards(false);
-    buttons[0].reset(addGenericButton("button_01.png", "Play Again", engine::Point(0.83f, -0.15f),
-                                      this,
-                                      static_cast<engine::SEL_MenuHandler>(
-                                          &PopupDispatcher::playAgainPressed)));
+    buttons[0].reset(
+        addGenericButton("button_01.png", "Play Again", engine::Point(0.83f, -0.15f), this,
+                         static_cast<engine::SEL_MenuHandler>(&PopupDispatcher::playAgainPressed)));
     if (delegateScene && howToPlayHandler) {
         buttons[1].reset(addGenericButton("button_small_01.png", "Help",
                                           engine::Point(0.11f, -0.15f), delegateScene,
@@ -98,9 +97,9 @@ void PopupDispatcher::addExplanation() {
     const engine::Size area = boxArea();
     explanationLabel.reset(uibuilder::addLabel_deprecated(
         GameManager::getInstance()->getGameoverExplanation(), engine::Point(0.5f, 0.65f), 35.f,
-        kFont, engine::Size(area.width * 0.9f, area.height * 0.2f),
-        engine::TextHAlignment::CENTER, engine::Color3B::BLACK, area,
-        engine::Point::ANCHOR_MIDDLE, messageBox.get(), false, false, false, kZOrder));
+        kFont, engine::Size(area.width * 0.9f, area.height * 0.2f), engine::TextHAlignment::CENTER,
+        engine::Color3B::BLACK, area, engine::Point::ANCHOR_MIDDLE, messageBox.get(), false, false,
+        false, kZOrder));
 }
 
 void PopupDispatcher::addMedalsCaption() {
@@ -111,8 +110,8 @@ void PopupDispatcher::addMedalsCaption() {
     medalsCaption.reset(uibuilder::addLabel_deprecated(
         "Medals:", engine::Point(0.5f, 0.2f), 40.f, kFont,
         engine::Size(area.width * 0.45f, area.height * 0.2f), engine::TextHAlignment::CENTER,
-        engine::Color3B::BLACK, area, engine::Point::ANCHOR_MIDDLE, messageBox.get(), false,
-        false, false, kZOrder));
+        engine::Color3B::BLACK, area, engine::Point::ANCHOR_MIDDLE, messageBox.get(), false, false,
+        false, kZOrder));
     fadeInWithTheBox(medalsCaption.get());
 }
 
@@ -215,8 +214,8 @@ void PopupDispatcher::addMedalRewards(bool presentation) {
     for (int k = 1; k <= kMedalCount; ++k) {
         const int threshold = kMedalThresholds[k - 1];
         const engine::Point medalAt(0.2f * static_cast<float>(k), 0.16f);
-        const bool reached = presentation ? (oldBest < threshold && threshold <= score)
-                                          : oldBest >= threshold;
+        const bool reached =
+            presentation ? (oldBest < threshold && threshold <= score) : oldBest >= threshold;
         if (presentation && !reached) {
             continue;
         }
@@ -224,8 +223,8 @@ void PopupDispatcher::addMedalRewards(bool presentation) {
         image.relativeArea = area;
         image.zOrder = kZOrder;
         image.applyScale = false;
-        engine::Sprite* medal = uibuilder::addImage(reached ? kEarnedMedalImage : "medalBacking.png",
-                                                    medalAt, messageBox.get(), image);
+        engine::Sprite* medal = uibuilder::addImage(
+            reached ? kEarnedMedalImage : "medalBacking.png", medalAt, messageBox.get(), image);
         if (presentation) {
             if (medal) {
                 medal->setOpacity(0);

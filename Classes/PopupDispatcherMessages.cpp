@@ -39,8 +39,8 @@ void PopupDispatcher::addSingleButton(engine::Point position) {
     }
     singleButton.reset(uibuilder::addButton(
         "button_01.png", popupData.firstButtonText, 50.f, kFont, engine::Color3B::BLACK, position,
-        boxArea(), messageBox.get(), this, &PopupDispatcher::button1Pressed, false, false,
-        kZOrder, engine::Point::ANCHOR_MIDDLE, engine::Color3B::BLACK,
+        boxArea(), messageBox.get(), this, &PopupDispatcher::button1Pressed, false, false, kZOrder,
+        engine::Point::ANCHOR_MIDDLE, engine::Color3B::BLACK,
         static_cast<uibuilder::FontStrokeSize>(3), static_cast<uibuilder::FontStrokeOpacity>(100),
         false, true));
 }

@@ -86,40 +86,38 @@ int Runner::run(const AppFactory& makeApp) {
         return 1;
     configureAudio();
 
-    int result = 1;
-    {
-        Session session(*app, options_.verbose);
-        session.installInputHook();
-        session.setRecorder(recorder_.get());
-        bool replaying = !options_.replayFile.empty();
-        connectWindow(session, !replaying);
-        if (!app->applicationDidFinishLaunching()) {
-            std::fprintf(stderr, "zellivan: the application failed to launch\n");
-        } else {
-            engine::Director* director = engine::Director::getInstance();
-            if (!director->getOpenGLView()) {
-                director->setOpenGLView(engine::GLView::create("Zellivan"));
-            }
-            retitleWindow();
-            result = loop(*driver, session);
-            if (!writeFinalDump() && result == 0)
-                result = 1;
-        }
-        if (recorder_ && !recorder_->close()) {
-            std::fprintf(stderr, "--record: writing %s failed\n", options_.recordFile.c_str());
-            if (result == 0)
-                result = 1;
-        }
-        // The window's handlers point at the session.
-        if (window_) {
-            window_->onTouch = nullptr;
-            window_->onEnterBackground = nullptr;
-            window_->onEnterForeground = nullptr;
-        }
-    }
+    int result = runSession(*app, *driver);
     // The scene and its textures go before the renderer they were made with.
     shutDown();
     app.reset();
+    return result;
+}
+
+int Runner::runSession(engine::Application& app, FrameDriver& driver) {
+    Session session(app, options_.verbose);
+    session.installInputHook();
+    session.setRecorder(recorder_.get());
+    // A replay plays what was recorded; the live mouse must not add to it.
+    connectWindow(session, options_.replayFile.empty());
+    int result = 1;
+    if (app.applicationDidFinishLaunching()) {
+        engine::Director* director = engine::Director::getInstance();
+        if (!director->getOpenGLView()) {
+            director->setOpenGLView(engine::GLView::create("Zellivan"));
+        }
+        retitleWindow();
+        result = loop(driver, session);
+        if (!writeFinalDump() && result == 0)
+            result = 1;
+    } else {
+        std::fprintf(stderr, "zellivan: the application failed to launch\n");
+    }
+    if (recorder_ && !recorder_->close()) {
+        std::fprintf(stderr, "--record: writing %s failed\n", options_.recordFile.c_str());
+        if (result == 0)
+            result = 1;
+    }
+    disconnectWindow();
     return result;
 }
 
@@ -232,7 +230,6 @@ void Runner::connectWindow(Session& session, bool acceptInput) {
         if (onKey_)
             onKey_(key);
     };
-    // A replay plays what was recorded; the live mouse must not add to it.
     if (!acceptInput)
         return;
     window_->onTouch = [&session](int id, engine::TouchPhase phase, const engine::Point& p) {
@@ -262,6 +259,15 @@ void Runner::connectWindow(Session& session, bool acceptInput) {
     window_->onEnterForeground = [&session] {
         session.queue(InputEvent{InputEvent::Kind::Foreground, 0, {}});
     };
+}
+
+// The handlers point at the session, which ends before the window does.
+void Runner::disconnectWindow() {
+    if (!window_)
+        return;
+    window_->onTouch = nullptr;
+    window_->onEnterBackground = nullptr;
+    window_->onEnterForeground = nullptr;
 }
 
 void Runner::retitleWindow() {

@@ -41,11 +41,13 @@ class Runner {
     int run(const AppFactory& makeApp);
 
   private:
+    int runSession(engine::Application& app, FrameDriver& driver);
     std::unique_ptr<FrameDriver> loadDriver(int& exitCode);
     void configureFiles();
     void configureAudio();
     bool openDisplay();
     void connectWindow(Session& session, bool acceptInput);
+    void disconnectWindow();
     void retitleWindow();
     int loop(FrameDriver& driver, Session& session);
     void paceWindowFrame(double frameStartSeconds);

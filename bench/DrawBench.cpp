@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,31 +160,36 @@ void syncWith(SDL_Renderer* sdl, SDL_Texture* target) {
     benchmark::DoNotOptimize(pixel);
 }
 
-void BM_EngineFrame(benchmark::State& state) {
-    Renderer& renderer = bench->context->getRenderer();
+void engineFrame() {
+    bench->context->drawScene(bench->scene);
+    syncWith(bench->context->getSDLRenderer(), bench->rawTarget);
+}
+
+void rawFrame() {
     SDL_Renderer* sdl = bench->context->getSDLRenderer();
-    for (auto _ : state) {
-        bench->context->drawScene(bench->scene);
-        syncWith(sdl, bench->rawTarget);  // same sync cost as the raw side (any target works)
+    SDL_SetRenderTarget(sdl, bench->rawTarget);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    for (const auto& b : bench->batches) {
+        SDL_SetTextureBlendMode(b.texture, SDL_BlendMode(b.sdlBlendMode));
+        SDL_RenderGeometry(sdl, b.texture, reinterpret_cast<const SDL_Vertex*>(b.vertices.data()),
+                           b.vertexCount, b.indices.data(), int(b.indices.size()));
     }
-    state.counters["draw_calls"] = renderer.getDrawCallsLastFrame();
+    SDL_SetRenderTarget(sdl, nullptr);
+    syncWith(sdl, bench->rawTarget);
+}
+
+void BM_EngineFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        engineFrame();
+    }
+    state.counters["draw_calls"] = bench->context->getRenderer().getDrawCallsLastFrame();
     state.counters["particles"] = bench->particles ? bench->particles->getParticleCount() : 0;
 }
 
 void BM_RawSDLFrame(benchmark::State& state) {
-    SDL_Renderer* sdl = bench->context->getSDLRenderer();
     for (auto _ : state) {
-        SDL_SetRenderTarget(sdl, bench->rawTarget);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        for (const auto& b : bench->batches) {
-            SDL_SetTextureBlendMode(b.texture, SDL_BlendMode(b.sdlBlendMode));
-            SDL_RenderGeometry(sdl, b.texture,
-                               reinterpret_cast<const SDL_Vertex*>(b.vertices.data()),
-                               b.vertexCount, b.indices.data(), int(b.indices.size()));
-        }
-        SDL_SetRenderTarget(sdl, nullptr);
-        syncWith(sdl, bench->rawTarget);
+        rawFrame();
     }
     state.counters["draw_calls"] = double(bench->batches.size());
 }
@@ -195,6 +201,26 @@ void BM_EngineMainLoop(benchmark::State& state) {
         Director::getInstance()->mainLoop(1.f / 60.f);
         syncWith(sdl, bench->rawTarget);
     }
+}
+
+// The machine's load drifts between two long runs: alternate short runs of both and take the
+// median of their ratios.
+double interleavedRatio(int rounds, int framesPerRun) {
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        Uint64 t0 = SDL_GetPerformanceCounter();
+        for (int i = 0; i < framesPerRun; ++i) {
+            engineFrame();
+        }
+        Uint64 t1 = SDL_GetPerformanceCounter();
+        for (int i = 0; i < framesPerRun; ++i) {
+            rawFrame();
+        }
+        Uint64 t2 = SDL_GetPerformanceCounter();
+        ratios.push_back(double(t1 - t0) / double(t2 - t1));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 // Remembers the mean real time of each benchmark to print the ratio at the end.
@@ -221,7 +247,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     // llvmpipe's thread count changes every number here: fix it before SDL starts.
-    setenv("LP_NUM_THREADS", "4", 0);
+    setenv("LP_NUM_THREADS", "4", 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Bench state;
     bench = &state;
@@ -245,8 +271,12 @@ int main(int argc, char** argv) {
                 state.context->isAccelerated() ? "accelerated" : "software", state.batches.size(),
                 state.context->getRenderer().getDrawCallsLastFrame());
     if (raw > 0.0) {
-        std::printf("engine frame / raw SDL frame = %.3f\n", ours / raw);
+        std::printf("engine frame / raw SDL frame (the runs above) = %.3f\n", ours / raw);
     }
+    std::printf(
+        "engine frame / raw SDL frame (median of 40 alternating runs of 10 frames) = "
+        "%.3f\n",
+        interleavedRatio(40, 10));
 
     SDL_DestroyTexture(state.rawTarget);
     state.scene->release();

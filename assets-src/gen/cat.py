@@ -222,10 +222,10 @@ def spooked():
     parts.append(limb(106, 80, 110, 121, width=11, fill=FUR_FAR))
     # Arched body with a ridge of raised fur: an upside-down U standing on stiff legs.
     top = []
-    for i in range(25):
-        t = i / 24
+    for i in range(27):
+        t = i / 26
         a = math.pi * (1 - t)
-        bump = (5 if i % 2 else 0) * math.sin(t * math.pi) ** 0.6
+        bump = (8 if i % 2 else -1) * math.sin(t * math.pi) ** 0.8
         top.append((79 + math.cos(a) * (44 + bump * 0.5), 94 - math.sin(a) * (70 + bump)))
     under = [(120, 90), (104, 70), (80, 60), (56, 70), (38, 92)]
     d = "M" + " L".join(pt(*p) for p in top) + " " + smooth_open(under).replace("M", "L", 1) + "Z"

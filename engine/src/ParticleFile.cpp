@@ -81,6 +81,18 @@ class SettingsReader {
         fail(key, "is not a blend factor");
         return fallback;
     }
+    bool flag(const char* key, bool fallback) {
+        const PlistValue* value = settings_.find(key);
+        if (!value) {
+            return fallback;
+        }
+        std::optional<bool> b = value->asBool();
+        if (!b) {
+            fail(key, "is not a boolean");
+            return fallback;
+        }
+        return *b;
+    }
     std::string string(const char* key) {
         const PlistValue* value = settings_.find(key);
         if (!value) {
@@ -305,8 +317,13 @@ bool ParticleSystem::applyFileSettings(const PlistValue& settings, const std::st
         in.fail("particleLifespan", "must be above 0");
     }
 
+    // A one-shot effect leaves the scene once its last particle died, unless the file says
+    // otherwise; an endless one stays until removed.
+    const bool autoRemove = in.flag("autoRemoveOnFinish", duration >= 0.f);
+
     setTotalParticles(int(maxParticles));
     setDuration(duration);
+    setAutoRemoveOnFinish(autoRemove);
     setEmitterMode(emitterType == 1.f ? Mode::RADIUS : Mode::GRAVITY);
     setLife(lifespan);
     setLifeVar(in.number("particleLifespanVariance", 0, 0, kMaxLifespan));

@@ -414,6 +414,45 @@ TEST_F(ParticleSystemTest, MissingOrMalformedFileGivesAnEmptySystemThatLeaves) {
     }
 }
 
+TEST_F(ParticleSystemTest, BundledEffectsLoadWithoutComplaint) {
+    int files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ZELLIVAN_ASSETS_DIR) + "/particles")) {
+        if (entry.path().extension() != ".plist") {
+            continue;
+        }
+        ++files;
+        const std::string name = entry.path().filename().string();
+        testing::internal::CaptureStderr();
+        ParticleSystem* system = ParticleSystem::create(name);  // by bare name, as the game asks
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+        EXPECT_GT(system->getTotalParticles(), 0) << name;
+        ASSERT_NE(system->getTexture(), nullptr) << name;
+        EXPECT_NE(system->getTexture()->getKey(), "engine:soft-particle") << name;
+
+        // One-shot effects leave by themselves; endless ones stay.
+        const bool oneShot = system->getDuration() >= 0.f;
+        engine::Scene* scene = show(system, Point(200.f, 150.f));
+        stepFrames(240);
+        EXPECT_EQ(scene->getChildrenCount(), oneShot ? 0u : 1u) << name;
+    }
+    EXPECT_GE(files, 13);
+}
+
+TEST_F(ParticleSystemTest, FileMayKeepAFinishedSystem) {
+    Settings s = stillEmitter();
+    s["duration"] = real(0.1);
+    s["particleLifespan"] = real(0.2);
+    s["autoRemoveOnFinish"] = "<false/>";
+    ParticleSystem* kept = ParticleSystem::create(writeSystem("kept.plist", s));
+    EXPECT_FALSE(kept->isAutoRemoveOnFinish());
+    engine::Scene* scene = show(kept, Point(200.f, 150.f));
+    stepFrames(60);
+    EXPECT_FALSE(kept->isActive());
+    EXPECT_EQ(kept->getParticleCount(), 0);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
 // --- Emission and removal ----------------------------------------------------------------------
 
 TEST_F(ParticleSystemTest, OneShotSystemRemovesItselfAfterItsLastParticle) {

@@ -2,6 +2,7 @@
 // and the checks that keep bad frames out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 using engine::Color4B;
 using engine::SpriteFrameCache;
 using engine::TextureCache;
-using enginetest::SheetFrameSpec;
+using enginetest::SheetFrameEntry;
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -36,7 +37,7 @@ class SpriteFrameCacheTest : public enginetest::HeadlessFixture {
     }
 
     // Writes a sheet of the 32 x 16 texture and loads it, returning standard error.
-    std::string loadSheet(const std::string& name, const std::vector<SheetFrameSpec>& frames,
+    std::string loadSheet(const std::string& name, const std::vector<SheetFrameEntry>& frames,
                           const std::string& declaredSize = "{32,16}", bool* added = nullptr) {
         EXPECT_TRUE(enginetest::writeTextFile(
             writablePath() + name, enginetest::sheetPlist("sheet.png", declaredSize, frames)));
@@ -166,7 +167,7 @@ TEST_F(SpriteFrameCacheTest, ReadsTheOtherFormatsKeyNames) {
 
 TEST_F(SpriteFrameCacheTest, BadFramesAreSkippedWithAnErrorNamingFileAndFrame) {
     struct Case {
-        SheetFrameSpec frame;
+        SheetFrameEntry frame;
         const char* reason;  // part of the message
     };
     const Case cases[] = {
@@ -291,6 +292,32 @@ TEST_F(SpriteFrameCacheTest, ALaterSheetReplacesFramesOfTheSameName) {
     cache->removeSpriteFrames();
     EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
     EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(writablePath() + "one.plist"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpriteFrameCacheTest, TheBundledSheetsLoadWithoutComplaint) {
+    const std::filesystem::path sheets = std::filesystem::path(ZELLIVAN_ASSETS_DIR) / "sheets";
+    if (!std::filesystem::is_directory(sheets)) {
+        GTEST_SKIP() << "no bundled sheets";
+    }
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sheets)) {
+        if (entry.path().extension() != ".plist") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        auto* cache = SpriteFrameCache::getInstance();
+        const std::size_t before = cache->getSpriteFrameCount();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(cache->addSpriteFramesWithFile(entry.path().filename().string()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_GT(cache->getSpriteFrameCount(), before);
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 }  // namespace

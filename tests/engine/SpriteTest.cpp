@@ -66,7 +66,7 @@ class SpriteTest : public enginetest::HeadlessFixture {
     void SetUp() override {
         HeadlessFixture::SetUp();
         ASSERT_TRUE(enginetest::writePNG(writablePath() + "sheet.png", 24, 16, sheetAt));
-        std::vector<enginetest::SheetFrameSpec> frames = {
+        std::vector<enginetest::SheetFrameEntry> frames = {
             {"plain.png", "{{1,1},{8,6}}", false, "{0,0}", "{8,6}", ""},
             {"turned.png", "{{12,2},{8,6}}", true, "{0,0}", "{8,6}", ""},
             {"trimmed.png", "{{1,1},{8,6}}", false, "{1,-1}", "{12,10}", ""},

@@ -161,7 +161,7 @@ class ParticleSystem : public Node {
     std::string sourceFile_;
 };
 
-// The standard presets; each uses the engine's built-in fire texture.
+// The standard presets; each draws the engine's built-in soft round particle.
 class ParticleExplosion : public ParticleSystem {
   public:
     static ParticleExplosion* create();

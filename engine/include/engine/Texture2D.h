@@ -19,6 +19,7 @@ namespace engine {
 
 class Texture2D : public Ref {
   public:
+    // Every create function hands back an autoreleased texture (retain it to keep it), or null.
     // Null (with one line on standard error) when the file is missing or not an image.
     static Texture2D* createWithFile(const std::string& path);
     static Texture2D* createWithImageData(const std::vector<std::uint8_t>& bytes,

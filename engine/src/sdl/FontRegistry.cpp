@@ -66,23 +66,26 @@ std::string FontRegistry::findFile(const std::string& fontName) const {
     return FileUtils::getInstance()->fullPathForFilename(fileName);
 }
 
-const std::string& FontRegistry::resolve(const std::string& fontName) {
+std::string FontRegistry::resolve(const std::string& fontName) {
     auto found = resolved_.find(fontName);
     if (found != resolved_.end()) {
         return found->second;
     }
     std::string path = findFile(fontName);
-    if (path.empty()) {
-        std::string fallback = FileUtils::getInstance()->fullPathForFilename(kFallbackFont);
+    if (!path.empty()) {
+        resolved_.emplace(fontName, path);
+        return path;
+    }
+    std::string fallback = FileUtils::getInstance()->fullPathForFilename(kFallbackFont);
+    if (reportedNames_.insert(fontName).second) {
         if (fallback.empty()) {
             logError("Font \"%s\" not found, nor the fallback %s: the label stays empty",
                      fontName.c_str(), kFallbackFont);
         } else {
             logError("Font \"%s\" not found: using %s", fontName.c_str(), kFallbackFont);
         }
-        path = fallback;
     }
-    return resolved_.emplace(fontName, std::move(path)).first->second;
+    return fallback;
 }
 
 TTF_Font* FontRegistry::font(const std::string& path, int pixelSize, int outline) {
@@ -98,20 +101,19 @@ TTF_Font* FontRegistry::font(const std::string& path, int pixelSize, int outline
         open_.splice(open_.begin(), open_, hit->second);
         return hit->second->font;
     }
-    if (reportedFailures_.count(path)) {
+    if (unopenable_.count(path)) {
         return nullptr;
     }
     TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
     if (!opened) {
         logError("Font file %s cannot be opened: %s", path.c_str(), SDL_GetError());
-        reportedFailures_[path] = true;
+        unopenable_.insert(path);
         return nullptr;
     }
     TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
     if (outline > 0) {
         TTF_SetFontOutline(opened, outline);
     }
-    // Only the least recently used font is closed, so the caller's previous font survives.
     while (open_.size() >= kMaxOpenFonts) {
         TTF_CloseFont(open_.back().font);
         index_.erase(open_.back().key);

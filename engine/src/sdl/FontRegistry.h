@@ -8,6 +8,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine {
 
@@ -19,11 +20,12 @@ class FontRegistry {
 
     // The font file for a name: an asset file name ("EditUndoBRK.ttf") as it is, a system
     // name X as the bundled "X.ttf". Unknown names fall back to Arial.ttf with one line on
-    // standard error; "" when not even that exists.
-    const std::string& resolve(const std::string& fontName);
+    // standard error (once per name); "" when not even that exists.
+    std::string resolve(const std::string& fontName);
 
     // The font at a pixel size with an outline width (0 = none); null when it cannot be
-    // opened. The pointer stays valid until the next call (older fonts may be closed).
+    // opened. Only the least recently used font is ever closed, so a font stays open at least
+    // until kMaxOpenFonts - 1 other fonts have been asked for.
     TTF_Font* font(const std::string& path, int pixelSize, int outline);
 
     static constexpr int kMaxPixelSize = 1024;
@@ -42,11 +44,14 @@ class FontRegistry {
         TTF_Font* font = nullptr;
     };
     bool ttfReady_ = false;
+    // Only names that were found are remembered: a missing font may appear with a new search
+    // path, and is reported once however often it is asked for.
     std::unordered_map<std::string, std::string> resolved_;
+    std::unordered_set<std::string> reportedNames_;
     // Most recently used first; bounded, since labels growing on screen ask for new sizes.
     std::list<OpenFont> open_;
     std::unordered_map<std::string, std::list<OpenFont>::iterator> index_;
-    std::unordered_map<std::string, bool> reportedFailures_;
+    std::unordered_set<std::string> unopenable_;
     static constexpr std::size_t kMaxOpenFonts = 32;
 };
 

@@ -64,7 +64,10 @@ void keepLibrariesLoadedSince(const std::vector<std::string>& before) {
 }
 
 int pixelsOf(float units) {
-    return std::clamp(int(std::lround(units)), 1, Texture2D::kMaxSide);
+    if (!std::isfinite(units)) {
+        return 1;
+    }
+    return int(std::lround(std::clamp(units, 1.f, float(Texture2D::kMaxSide))));
 }
 
 }  // namespace
@@ -75,12 +78,15 @@ std::unique_ptr<RenderContext> RenderContext::createHeadless(const Size& screenS
     std::unique_ptr<RenderContext> context(new RenderContext());
     context->screenSize_ = screenSize;
     context->headless_ = true;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    const bool startsVideo = !SDL_WasInit(SDL_INIT_VIDEO);
+    if (startsVideo) {
         // Headless means offscreen, whatever the environment asks for.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     }
-    bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (startsVideo) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
     if (!videoReady) {
         logError("RenderContext: cannot start SDL video: %s", SDL_GetError());
         return nullptr;

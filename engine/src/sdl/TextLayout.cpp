@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/Log.h"
 
@@ -139,35 +138,54 @@ PixelSize measureBlock(TTF_Font* font, const std::vector<std::string>& lines, in
 
 namespace {
 
-// Straight-alpha "over" of src (any format) onto dst (RGBA32) at (x, y), clipped.
-void compositeOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) {
+// Straight-alpha "over" of one pixel, in integers: this runs for every pixel of every line.
+void blendPixel(Uint8* d, Uint32 r, Uint32 g, Uint32 b, Uint32 a) {
+    if (a == 0) {
         return;
     }
-    int x0 = std::max(0, x);
-    int y0 = std::max(0, y);
-    int x1 = std::min(dst->w, x + rgba->w);
-    int y1 = std::min(dst->h, y + rgba->h);
-    for (int row = y0; row < y1; ++row) {
-        const Uint8* s =
-            static_cast<const Uint8*>(rgba->pixels) + (row - y) * rgba->pitch + (x0 - x) * 4;
-        Uint8* d = static_cast<Uint8*>(dst->pixels) + row * dst->pitch + x0 * 4;
-        for (int col = x0; col < x1; ++col, s += 4, d += 4) {
-            float sa = s[3] / 255.f;
-            if (sa <= 0.f) {
-                continue;
-            }
-            float da = d[3] / 255.f;
-            float oa = sa + da * (1.f - sa);
-            for (int k = 0; k < 3; ++k) {
-                float c = (s[k] * sa + d[k] * da * (1.f - sa)) / oa;
-                d[k] = Uint8(std::lround(std::clamp(c, 0.f, 255.f)));
-            }
-            d[3] = Uint8(std::lround(oa * 255.f));
+    if (a == 255 || d[3] == 0) {
+        d[0] = Uint8(r);
+        d[1] = Uint8(g);
+        d[2] = Uint8(b);
+        d[3] = Uint8(a);
+        return;
+    }
+    const Uint32 srcWeight = a * 255;
+    const Uint32 dstWeight = Uint32(d[3]) * (255 - a);
+    const Uint32 total = srcWeight + dstWeight;
+    d[0] = Uint8((r * srcWeight + d[0] * dstWeight + total / 2) / total);
+    d[1] = Uint8((g * srcWeight + d[1] * dstWeight + total / 2) / total);
+    d[2] = Uint8((b * srcWeight + d[2] * dstWeight + total / 2) / total);
+    d[3] = Uint8((total + 127) / 255);
+}
+
+// Lays src over dst (RGBA32) at (x, y), clipped. SDL_ttf renders ARGB8888; anything else is
+// converted first.
+void compositeOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
+    SDL_Surface* argb = src;
+    if (src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!argb) {
+            return;
         }
     }
-    SDL_FreeSurface(rgba);
+    const int x0 = std::max(0, x);
+    const int y0 = std::max(0, y);
+    const int x1 = std::min(dst->w, x + argb->w);
+    const int y1 = std::min(dst->h, y + argb->h);
+    for (int row = y0; row < y1; ++row) {
+        const Uint32* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          (row - y) * argb->pitch) +
+                          (x0 - x);
+        Uint8* d = static_cast<Uint8*>(dst->pixels) + row * dst->pitch + x0 * 4;
+        for (int col = x0; col < x1; ++col, ++s, d += 4) {
+            const Uint32 p = *s;
+            blendPixel(d, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24);
+        }
+    }
+    if (argb != src) {
+        SDL_FreeSurface(argb);
+    }
 }
 
 int alignedX(TextHAlignment alignment, int space) {

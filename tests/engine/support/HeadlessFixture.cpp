@@ -92,13 +92,13 @@ bool writeTextFile(const std::string& path, const std::string& text) {
 }
 
 std::string sheetPlist(const std::string& textureFile, const std::string& size,
-                       const std::vector<SheetFrameSpec>& frames) {
+                       const std::vector<SheetFrameEntry>& frames) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\"><dict>\n<key>frames</key><dict>\n";
-    for (const SheetFrameSpec& f : frames) {
+    for (const SheetFrameEntry& f : frames) {
         xml += "<key>" + f.name + "</key><dict>\n";
         if (!f.frame.empty()) {
             xml += "<key>frame</key><string>" + f.frame + "</string>\n";

@@ -54,7 +54,7 @@ bool writePNG(const std::string& path, int w, int h,
 bool writeTextFile(const std::string& path, const std::string& text);
 
 // One frame of a sprite-sheet property list; empty strings leave the key out.
-struct SheetFrameSpec {
+struct SheetFrameEntry {
     std::string name;
     std::string frame;  // "{{x,y},{w,h}}"
     bool rotated = false;
@@ -64,7 +64,7 @@ struct SheetFrameSpec {
 };
 // A sheet (format 2 key names) naming its texture; `size` "" leaves the metadata size out.
 std::string sheetPlist(const std::string& textureFile, const std::string& size,
-                       const std::vector<SheetFrameSpec>& frames);
+                       const std::vector<SheetFrameEntry>& frames);
 
 // Which renderer the fixture asks for.
 enum class RendererChoice { Default, Software };
