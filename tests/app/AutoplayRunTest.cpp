@@ -107,5 +107,14 @@ TEST_F(AutoplayRun, AFreshDataFolderIsToldHowToPlayFirst) {
                                   std::regex("<key>firstBootKey</key>\\s*<true/>")));
 }
 
+TEST_F(AutoplayRun, AGameThatGetsNowhereFailsTheRun) {
+    // The runner's demo has a button but no levels: tapping it forever is no progress.
+    ProcessResult r = run("data", {"--demo", "--autoplay"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("autoplay: no level started and no game ended"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(games(r.out).empty());
+}
+
 }  // namespace
 }  // namespace apptest
