@@ -47,6 +47,15 @@ engine::Point placeInArea(const engine::Point& fraction, const engine::Size& are
 // label fits the width; 0 when the width is 0 (or not positive), so callers keep their size.
 float getSqueezedFontSize(const std::string& text, engine::Label* measuringLabel, float maxWidth);
 
+namespace detail {
+// The squeeze step shared by the label builders: measures the text with a label built at the
+// requested size with no box (never shown) and returns the squeezed size when it is above the
+// threshold, else the requested size.
+float squeezedFontSize(const std::string& text, float fontSize, const std::string& fontName,
+                       float boxWidth, engine::TextHAlignment hAlignment,
+                       engine::TextVAlignment vAlignment, float threshold);
+}  // namespace detail
+
 // --- Current builders ------------------------------------------------------------------------
 
 // A sprite-sheet frame (config.useSpriteFrame non-zero) or an image file. The parent is
@@ -61,13 +70,6 @@ engine::Label* addLabel(const std::string& text, engine::Point position, float f
 // --- Buttons ---------------------------------------------------------------------------------
 
 namespace detail {
-
-// The squeeze step shared by the label builders: measures the text with a label built at the
-// requested size with no box (never shown) and returns the squeezed size when it is above the
-// threshold, else the requested size.
-float squeezedFontSize(const std::string& text, float fontSize, const std::string& fontName,
-                       float boxWidth, engine::TextHAlignment hAlignment,
-                       engine::TextVAlignment vAlignment, float threshold);
 
 engine::MenuItemSprite* addImageButton(const std::string& imageFile, engine::Point position,
                                        engine::Node* parent, engine::Node* target,

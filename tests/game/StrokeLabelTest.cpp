@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "NodeAnimations.h"
+#include "ParticleFX.h"
 #include "ScaleManager.h"
+#include "UIBuilder.h"
+#include "engine/SpriteFrame.h"
 #include "support/UIToolkitFixture.h"
 
 namespace {
@@ -183,6 +189,55 @@ TEST_F(StrokeLabelTest, NothingToOutlineGivesNoOutline) {
               nullptr);
     label->setString("");
     EXPECT_EQ(uibuilder::createStroke(label, 3.f, engine::Color3B::BLACK, 100), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The toolkit together on the game's art: an outlined label, a label counting, a pulsing
+// button and a burst. Set ZELLIVAN_UI_SHOWCASE to a file path to keep the picture.
+TEST_F(StrokeLabelTest, AShowcaseSceneDrawsEveryPiece) {
+    ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+        "game_art-0001-default.plist"));
+    uibuilder::_ImageConfig backdrop;
+    backdrop.useSpriteFrame = 0.f;
+    backdrop.useSquareScale = false;
+    uibuilder::addImage("background1.png", Point(0.5f, 0.5f), scene(), backdrop);
+
+    uibuilder::_LabelConfig title;
+    title.fontColor = engine::Color3B(255, 255, 255);
+    uibuilder::_StrokeLabelConfig outline;
+    outline.strokeColor = engine::Color3B(200, 0, 0);
+    outline.strokeSize = 4;
+    outline.strokeOpacity = 255;
+    uibuilder::addStrokeLabel("Zellivan", Point(0.5f, 0.82f), 90.f, kFont, scene(), title, outline);
+
+    uibuilder::_LabelConfig counting;
+    counting.fontColor = engine::Color3B(255, 230, 0);
+    counting.strokeSize = 3.f;
+    TallyingLabel* tally =
+        uibuilder::addTallyingLabel("0", Point(0.5f, 0.62f), 80.f, kFont, scene(), counting);
+    tally->tallyLabel(1200000, 2.f, true, TallySFXVersionA);
+
+    engine::MenuItemSprite* button = uibuilder::addButton(
+        "button_01.png", "Play Again", 35.f, kFont, engine::Color3B::BLACK, Point(0.5f, 0.4f),
+        scene(), scene(), nullptr, true, true, 2, Point(0.5f, 0.5f), engine::Color3B::BLACK,
+        uibuilder::FontStrokeSize3, uibuilder::FontStrokeOpacity100);
+    NodeAnimations::beginPulsing(button, button->getScale(), 1.1f, true, true, 0.5f);
+
+    ParticleFX::fireExplosion(Point(540.f, 420.f), engine::Color3B(255, 120, 0), scene(), 200, 4);
+    stepFrames(20);
+    ParticleFX::fingerCaught(Point(540.f, 250.f), scene(), 4, true);  // a short burst
+    stepFrames(10);
+    const std::string shown = tally->getString();
+    EXPECT_NE(shown, "0");
+    EXPECT_NE(shown, "1200000") << "captured mid-count";
+    const char* keep = std::getenv("ZELLIVAN_UI_SHOWCASE");
+    uitest::Capture image = capture(keep ? keep : "showcase.png");
+    ASSERT_TRUE(image.valid());
+    EXPECT_EQ(image.width, 1080);
+    EXPECT_EQ(image.height, 1920);
 }
 
 }  // namespace
