@@ -93,9 +93,14 @@ class PopupDispatcher : public engine::Node {
         openPopup(PopupStateTwoButton, request, scene);
     }
 
-    // The Help button calls the scene's public showHowToPlayTutorial(engine::Node* sender)
-    // when its class has one; a scene without it gets no Help button. The button text is
-    // stored but not shown (the button reads "Play Again").
+    // Whether a delegate scene of class T gets a Help button: it needs a public
+    // showHowToPlayTutorial(engine::Node* sender), which the button calls on the scene.
+    template <class T>
+    static constexpr bool offersHowToPlay = requires {
+        static_cast<void (T::*)(engine::Node*)>(&T::showHowToPlayTutorial);
+    };
+
+    // The button text is stored but not shown (the button reads "Play Again").
     template <class T>
     void showGameCompletePopup(const std::string& title, const std::string& buttonText,
                                int gameScore, Callback<T> callback, T* scene, void* callbackData) {
@@ -145,10 +150,9 @@ class PopupDispatcher : public engine::Node {
     }
     template <class T>
     static engine::SEL_MenuHandler howToPlayHandlerOf() {
-        using Handler = void (T::*)(engine::Node*);
-        if constexpr (requires { static_cast<Handler>(&T::showHowToPlayTutorial); }) {
+        if constexpr (offersHowToPlay<T>) {
             return static_cast<engine::SEL_MenuHandler>(
-                static_cast<Handler>(&T::showHowToPlayTutorial));
+                static_cast<void (T::*)(engine::Node*)>(&T::showHowToPlayTutorial));
         } else {
             return nullptr;
         }

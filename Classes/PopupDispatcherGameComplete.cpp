@@ -27,7 +27,8 @@ constexpr float kButtonsAt = 0.85f;
 const char* const kEarnedMedalImage = "medal1.png";
 
 int storedHighScore() {
-    return GameManager::getInstance()->getHighScore();
+    const GameManager* game = GameManager::getInstance();
+    return game ? game->getHighScore() : GameManager::kDefaultHighScore;
 }
 
 // Hidden, then faded in with the rest of the box between 0.5 s and 1.25 s.
@@ -95,8 +96,9 @@ void PopupDispatcher::addExplanation() {
         return;
     }
     const engine::Size area = boxArea();
+    const GameManager* game = GameManager::getInstance();
     explanationLabel.reset(uibuilder::addLabel_deprecated(
-        GameManager::getInstance()->getGameoverExplanation(), engine::Point(0.5f, 0.65f), 35.f,
+        game ? game->getGameoverExplanation() : std::string(), engine::Point(0.5f, 0.65f), 35.f,
         kFont, engine::Size(area.width * 0.9f, area.height * 0.2f), engine::TextHAlignment::CENTER,
         engine::Color3B::BLACK, area, engine::Point::ANCHOR_MIDDLE, messageBox.get(), false, false,
         false, kZOrder));
@@ -283,8 +285,9 @@ void PopupDispatcher::presentMedalsAnimation(float /*dt*/) {
     }
     addMedalRewards(true);
     // The best score only grows, even if someone stored a better one meanwhile.
-    if (score > storedHighScore()) {
-        GameManager::getInstance()->saveNewHighScore(score);
+    GameManager* game = GameManager::getInstance();
+    if (game && score > game->getHighScore()) {
+        game->saveNewHighScore(score);
     }
 }
 

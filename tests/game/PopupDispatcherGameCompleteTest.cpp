@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "GameManager.h"
+#include "GameplayScene.h"
 #include "HostBridge.h"
+#include "NodeAnimations.h"
+#include "ScreenManager.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "support/PopupFixture.h"
@@ -39,8 +42,8 @@ class PopupDispatcherGameCompleteTest : public PopupFixture {
     }
     void show(int score) {
         GameManager::getInstance()->setGameoverExplanation("Cats caught your finger");
-        popups()->showGameCompletePopup<DelegateScene>("Game Over", "Ok", score,
-                                                       &DelegateScene::onFirst, scene(), nullptr);
+        popups()->showGameCompletePopup("Game Over", "Ok", score, &DelegateScene::onFirst, scene(),
+                                        nullptr);
     }
     engine::Sprite* box() { return childSprite(scene(), "rewardsBacking.png"); }
     static bool isMedalImage(const std::string& image) {
@@ -306,11 +309,17 @@ TEST_F(PopupDispatcherGameCompleteTest, PressesBeforeTheButtonsWakeAreIgnored) {
     EXPECT_FALSE(scene()->calls[0].popupShowingThen);
 }
 
+// The gameplay scene's Help handler must stay public and keep its signature, or its popup
+// would silently lose the Help button.
+static_assert(PopupDispatcher::offersHowToPlay<GameplayScene>);
+static_assert(PopupDispatcher::offersHowToPlay<DelegateScene>);
+static_assert(!PopupDispatcher::offersHowToPlay<PlainScene>);
+
 TEST_F(PopupDispatcherGameCompleteTest, ASceneWithoutTheHelpHandlerGetsNoHelpButton) {
     engine::RefPtr<PlainScene> plain(PlainScene::create());
     runScene(plain.get());
-    popups()->showGameCompletePopup<PlainScene>("Game Over", "Ok", 3, &PlainScene::onFirst,
-                                                plain.get(), nullptr);
+    popups()->showGameCompletePopup("Game Over", "Ok", 3, &PlainScene::onFirst, plain.get(),
+                                    nullptr);
     engine::Sprite* rewards = childSprite(plain.get(), "rewardsBacking.png");
     ASSERT_NE(rewards, nullptr);
     EXPECT_EQ(buttonCaptioned(rewards, "Help"), nullptr);
@@ -347,6 +356,46 @@ TEST_F(PopupDispatcherGameCompleteTest, WithoutAScreenshotNoShareButtonIsAdded) 
     popups()->addScreenshotOfGameplay(0.f);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Screenshot filename is: \n");
     EXPECT_EQ(box()->getChildrenCount(), children);
+    EXPECT_EQ(findLabel(scene(), "Tap to Share Screenshot"), nullptr);
+}
+
+TEST_F(PopupDispatcherGameCompleteTest, TheLastScreenshotCanBeOfferedForSharing) {
+    const std::string path = writablePath() + "Capture0.png";
+    ASSERT_TRUE(enginetest::writePNG(path, 75, 133,
+                                     [](int, int) { return engine::Color4B(200, 120, 40, 255); }));
+    ScreenManager::getInstance()->screenshotComplete(true, path);
+    std::vector<std::string> skipped;
+    HostBridge::setSkipReporter(
+        [&](const std::string& method, const std::string&) { skipped.push_back(method); });
+    const std::size_t before = scene()->getChildrenCount();
+    show(3);
+
+    testing::internal::CaptureStdout();
+    popups()->addScreenshotOfGameplay(0.f);
+    popups()->addScreenshotOfGameplay(0.f);  // A second call replaces the first button.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Screenshot filename is: " + path + "\nScreenshot filename is: " + path + "\n");
+    auto shots = spritesShowing(box(), path);
+    // One button; the screenshot is its own pressed picture too.
+    ASSERT_EQ(shots.size(), 2u);
+    auto* button = dynamic_cast<engine::MenuItem*>(shots[0]->getParent());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(shots[1]->getParent(), button);
+    const engine::Size b = box()->getContentSize();
+    EXPECT_TRUE(pointNear(button->getPosition(), engine::Point(b.width * 0.5f, b.height * -0.66f)));
+    EXPECT_FLOAT_EQ(button->getScale(), 0.25f);  // Not larger than the 750-wide screen.
+    EXPECT_NE(button->getActionByTag(NodeAnimations::kPulseTag), nullptr);
+    engine::Label* caption = findLabel(scene(), "Tap to Share Screenshot");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getParent(), scene());
+    EXPECT_TRUE(pointNear(caption->getPosition(), engine::Point(375.f, 1334.f * 0.03f)));
+
+    tap(button);
+    EXPECT_EQ(skipped, std::vector<std::string>{"shareFacebookPhoto"});
+    EXPECT_TRUE(popups()->isPopupShowing());
+
+    popups()->hidePopup();
+    EXPECT_EQ(scene()->getChildrenCount(), before);
     EXPECT_EQ(findLabel(scene(), "Tap to Share Screenshot"), nullptr);
 }
 

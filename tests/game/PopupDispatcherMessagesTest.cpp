@@ -22,13 +22,12 @@ int gData = 0;  // The address is the callback data.
 class PopupDispatcherMessagesTest : public PopupFixture {
   protected:
     void showOneButton(PopupDispatcher::Callback<DelegateScene> callback) {
-        popups()->showOneButtonPopup<DelegateScene>("Hello", "Cats are near!", "Ok", callback,
-                                                    scene(), &gData);
+        popups()->showOneButtonPopup("Hello", "Cats are near!", "Ok", callback, scene(), &gData);
     }
     void showTwoButtons(PopupDispatcher::Callback<DelegateScene> first,
                         PopupDispatcher::Callback<DelegateScene> second) {
-        popups()->showTwoButtonPopup<DelegateScene>("Choose", "Stay or go?", "Stay", first, "Go",
-                                                    second, scene(), &gData);
+        popups()->showTwoButtonPopup("Choose", "Stay or go?", "Stay", first, "Go", second, scene(),
+                                     &gData);
     }
     engine::Sprite* bubble() { return childSprite(scene(), "ChatBubble2_01.png"); }
 };
@@ -118,12 +117,26 @@ TEST_F(PopupDispatcherMessagesTest, TheFirstCallbackRunsOnTheSceneOnceThePopupIs
 }
 
 TEST_F(PopupDispatcherMessagesTest, ANullCallbackOnlyClosesThePopup) {
-    showTwoButtons(&DelegateScene::onFirst, nullptr);
-    tap(buttonCaptioned(bubble(), "Go"));
-    EXPECT_FALSE(popups()->isPopupShowing());
-    stepFrames(2);
-    EXPECT_TRUE(scene()->calls.empty());
-    EXPECT_EQ(scene()->getNumberOfRunningActions(), 0u);
+    const struct {
+        const char* press;
+        bool twoButtons;
+    } cases[] = {{"Ok", false}, {"Stay", true}, {"Go", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        if (c.twoButtons) {
+            // Only the pressed button's callback is null.
+            showTwoButtons(std::string(c.press) == "Go" ? &DelegateScene::onFirst : nullptr,
+                           std::string(c.press) == "Go" ? nullptr : &DelegateScene::onSecond);
+        } else {
+            showOneButton(nullptr);
+        }
+        ASSERT_TRUE(popups()->isPopupShowing());
+        tap(buttonCaptioned(bubble(), c.press));
+        EXPECT_FALSE(popups()->isPopupShowing());
+        stepFrames(2);
+        EXPECT_TRUE(scene()->calls.empty());
+        EXPECT_EQ(scene()->getNumberOfRunningActions(), 0u);
+    }
 }
 
 TEST_F(PopupDispatcherMessagesTest, TheSecondButtonRunsTheSecondCallback) {
@@ -149,8 +162,7 @@ TEST_F(PopupDispatcherMessagesTest, TheSecondButtonRunsTheSecondCallback) {
 TEST_F(PopupDispatcherMessagesTest, ACallbackMayOpenTheNextPopup) {
     showOneButton(&DelegateScene::onFirst);
     scene()->whenFirstRuns = [this] {
-        popups()->showOneButtonPopup<DelegateScene>("Again", "Once more", "Sure", nullptr, scene(),
-                                                    nullptr);
+        popups()->showOneButtonPopup("Again", "Once more", "Sure", nullptr, scene(), nullptr);
     };
     tap(buttonCaptioned(bubble(), "Ok"));
     testing::internal::CaptureStdout();

@@ -51,8 +51,8 @@ TEST_P(PopupDispatcherScreenshotTest, NewBestAfterTheAnimations) {
     const enginetest::CapturedImage plain = captureTo("plain.png");
     ASSERT_TRUE(plain.valid());
 
-    popups()->showGameCompletePopup<DelegateScene>("Game Over", "Ok", 9, &DelegateScene::onFirst,
-                                                   scene(), nullptr);
+    popups()->showGameCompletePopup("Game Over", "Ok", 9, &DelegateScene::onFirst, scene(),
+                                    nullptr);
     stepSeconds(2.f);
     const enginetest::CapturedImage shot = captureTo("popup.png");
     ASSERT_TRUE(shot.valid());
@@ -72,9 +72,9 @@ TEST_P(PopupDispatcherScreenshotTest, NewBestAfterTheAnimations) {
 
 TEST_P(PopupDispatcherScreenshotTest, TwoButtonMessageWithItsAnnouncer) {
     addBackdrop();
-    popups()->showTwoButtonPopup<DelegateScene>(
-        "Careful", "The cats are getting hungry. Keep your finger moving!", "Got it",
-        &DelegateScene::onFirst, "Later", nullptr, scene(), nullptr);
+    popups()->showTwoButtonPopup("Careful", "The cats are getting hungry. Keep your finger moving!",
+                                 "Got it", &DelegateScene::onFirst, "Later", nullptr, scene(),
+                                 nullptr);
     stepSeconds(1.f);
     const enginetest::CapturedImage shot = captureTo("message.png");
     ASSERT_TRUE(shot.valid());

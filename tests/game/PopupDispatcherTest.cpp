@@ -146,10 +146,9 @@ TEST_F(PopupDispatcherTest, ASecondRequestIsRefusedAndTheFirstPopupStays) {
 
     testing::internal::CaptureStdout();
     popups()->showWaitingPopup(scene(), "Second");
-    popups()->showOneButtonPopup<DelegateScene>("Title", "Text", "Ok", &DelegateScene::onFirst,
-                                                scene(), nullptr);
-    popups()->showGameCompletePopup<DelegateScene>("Game Over", "Ok", 4, &DelegateScene::onFirst,
-                                                   scene(), nullptr);
+    popups()->showOneButtonPopup("Title", "Text", "Ok", &DelegateScene::onFirst, scene(), nullptr);
+    popups()->showGameCompletePopup("Game Over", "Ok", 4, &DelegateScene::onFirst, scene(),
+                                    nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kRefusal) + kRefusal + kRefusal);
 
     EXPECT_EQ(popups()->getPopupState(), PopupStateWaiting);
@@ -194,8 +193,8 @@ TEST_F(PopupDispatcherTest, HidingWithNothingShowingChangesNothing) {
 }
 
 TEST_F(PopupDispatcherTest, HideWaitingPopupLeavesOtherPopupsAlone) {
-    popups()->showGameCompletePopup<DelegateScene>("Game Over", "Ok", 3, &DelegateScene::onFirst,
-                                                   scene(), nullptr);
+    popups()->showGameCompletePopup("Game Over", "Ok", 3, &DelegateScene::onFirst, scene(),
+                                    nullptr);
     const std::size_t children = scene()->getChildrenCount();
     popups()->hideWaitingPopup();
     EXPECT_EQ(popups()->getPopupState(), PopupStateGameComplete);
@@ -217,8 +216,8 @@ TEST_F(PopupDispatcherTest, ARequestWithoutASceneIsDropped) {
 // neither touch it afterwards nor refuse every later popup.
 TEST_F(PopupDispatcherTest, ASceneDestroyedUnderItsPopupIsForgotten) {
     engine::RefPtr<DelegateScene> doomed(DelegateScene::create());
-    popups()->showGameCompletePopup<DelegateScene>("Game Over", "Ok", 5, &DelegateScene::onFirst,
-                                                   doomed.get(), nullptr);
+    popups()->showGameCompletePopup("Game Over", "Ok", 5, &DelegateScene::onFirst, doomed.get(),
+                                    nullptr);
     ASSERT_EQ(popups()->getDelegateScene(), doomed.get());
     doomed.reset();
     engine::AutoreleasePool::getInstance().drain();
@@ -237,7 +236,7 @@ TEST_F(PopupDispatcherTest, ASceneDestroyedUnderItsPopupIsForgotten) {
 
 TEST_F(PopupDispatcherTest, DestroyingTheInstanceTakesItsPopupOffTheScene) {
     const std::size_t before = scene()->getChildrenCount();
-    popups()->showOneButtonPopup<DelegateScene>("Hi", "There", "Ok", nullptr, scene(), nullptr);
+    popups()->showOneButtonPopup("Hi", "There", "Ok", nullptr, scene(), nullptr);
     PopupDispatcher::destroyInstance();
     EXPECT_EQ(scene()->getChildrenCount(), before);
     EXPECT_FALSE(PopupDispatcher::getInstance()->isPopupShowing());
