@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "engine/Layer.h"
 #include "engine/Node.h"
@@ -67,6 +68,13 @@ class BaseScene : public engine::Layer {
     void slideMasterNodeOnScreen();
     // The callback runs on this scene with (the master node, data) once the slide is over.
     void slideMasterNodeOffScreen(FlyOffScreen side, engine::SEL_CallFuncND callback, void* data);
+    // The same with a member function of the derived scene.
+    template <class T>
+    void slideMasterNodeOffScreen(FlyOffScreen side, void (T::*callback)(engine::Node*, void*),
+                                  void* data) {
+        static_assert(std::is_base_of_v<BaseScene, T>, "the callback is the scene's own");
+        slideMasterNodeOffScreen(side, static_cast<engine::SEL_CallFuncND>(callback), data);
+    }
 
     // --- Background builders ------------------------------------------------------------------
     void addStandardBackgroundImage();

@@ -92,6 +92,11 @@ bool GameplayScene::init() {
     return true;
 }
 
+void GameplayScene::describe(engine::NodeDescription& out) const {
+    BaseScene::describe(out);
+    out.type = "GameplayScene";
+}
+
 // --- Touches ----------------------------------------------------------------------------------
 
 bool GameplayScene::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {

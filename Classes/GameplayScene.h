@@ -42,6 +42,8 @@ class GameplayScene : public BaseScene {
 
     bool init() override;
     void onEnterTransitionDidFinish() override {}
+    // Type "GameplayScene" in the scene dump.
+    void describe(engine::NodeDescription& out) const override;
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;

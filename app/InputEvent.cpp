@@ -19,6 +19,8 @@ const char* kindName(InputEvent::Kind kind) {
             return "background";
         case InputEvent::Kind::Foreground:
             return "foreground";
+        case InputEvent::Kind::Key:
+            return "key";
     }
     return "?";
 }
@@ -37,11 +39,24 @@ std::string describe(const InputEvent& event) {
         case InputEvent::Kind::Cancel:
             std::snprintf(line, sizeof line, "cancel %d", event.touchId);
             return line;
+        case InputEvent::Kind::Key:
+            std::snprintf(line, sizeof line, "key %c", event.key ? event.key : '?');
+            return line;
         case InputEvent::Kind::Background:
         case InputEvent::Kind::Foreground:
             break;
     }
     return kindName(event.kind);
+}
+
+char desktopKey(int character) {
+    if (character >= 'a' && character <= 'z')
+        character -= 'a' - 'A';
+    for (const char* key = kDesktopKeys; *key; ++key) {
+        if (character == *key)
+            return *key;
+    }
+    return 0;
 }
 
 }  // namespace runner

@@ -8,10 +8,11 @@
 namespace runner {
 
 struct InputEvent {
-    enum class Kind { Down, Move, Up, Cancel, Background, Foreground };
+    enum class Kind { Down, Move, Up, Cancel, Background, Foreground, Key };
     Kind kind = Kind::Down;
     int touchId = 0;
     engine::Point point;  // view coordinates: device pixels, origin top-left
+    char key = 0;         // Key: one of kDesktopKeys
 
     bool isTouch() const { return kind <= Kind::Cancel; }
 };
@@ -23,6 +24,11 @@ std::string describe(const InputEvent& event);
 
 // The highest touch id scripts and recordings may use.
 inline constexpr int kMaxTouchId = 1000;
+// The keys the desktop runner acts on (M: music, S: sound effects), as scripts spell them.
+inline constexpr const char* kDesktopKeys = "MS";
+// 'm' or 'M' -> 'M'; 0 for a key the runner does not act on.
+char desktopKey(int character);
+
 // Coordinates further than this from the screen are certainly a mistake.
 inline constexpr double kMaxCoordinate = 1.0e6;
 

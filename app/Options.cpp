@@ -29,12 +29,22 @@ void addOptions(CLI::App& cli, Options& o, std::string& device) {
     cli.add_option("--replay", o.replayFile, "Play a recording back, then exit");
     cli.add_option("--dump", o.dumpFile, "Write the scene as JSON to FILE when the run ends");
     cli.add_flag("--verbose", o.verbose, "Log input events and skipped host calls to stderr");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "A computer finger plays (headless: one line per game on stdout)");
+    cli.add_option("--games", o.games, "With --autoplay: games to play (default 1, 0 = for ever)")
+        ->check(CLI::Range(0, 1000000));
     // Hidden: the runner's tests drive its small demo instead of the game.
     cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
 }
 
 // Empty when the combination makes sense.
-std::string validate(const Options& o) {
+std::string validate(const Options& o, bool gamesGiven) {
+    if (o.autoplay && (!o.scriptFile.empty() || !o.replayFile.empty())) {
+        return "--autoplay cannot be combined with --script or --replay";
+    }
+    if (gamesGiven && !o.autoplay) {
+        return "--games needs --autoplay";
+    }
     if (!o.replayFile.empty() && !o.scriptFile.empty()) {
         return "--replay and --script cannot be combined";
     }
@@ -111,7 +121,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
         }
         options.device = *size;
     }
-    std::string problem = validate(options);
+    std::string problem = validate(options, cli.count("--games") > 0);
     if (!problem.empty()) {
         std::cerr << problem << "\n";
         return 2;

@@ -92,6 +92,12 @@ struct Reader {
             if (w.size() != 1)
                 return "extra argument '" + std::string(w[1]) + "'";
             event.kind = name == "background" ? InputKind::Background : InputKind::Foreground;
+        } else if (name == "key") {
+            char key = w.size() == 2 && w[1].size() == 1 ? desktopKey(w[1][0]) : 0;
+            if (!key)
+                return "expected 'key' and one of " + std::string(kDesktopKeys);
+            event.kind = InputKind::Key;
+            event.key = key;
         } else {
             return "unknown line '" + std::string(name) + "'";
         }

@@ -6,6 +6,7 @@
 //   frame 0.016666668     one frame with its delta in seconds
 //   up 375 667 0
 //   background
+//   key M                 a key the runner acts on
 //   frame 0.016666668
 //
 // Readers treat the file as hostile: every line is checked, numbers are range-checked, and

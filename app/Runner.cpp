@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
+#include "Autoplay.h"
+#include "DesktopKeys.h"
 #include "FrameDriver.h"
 #include "Recording.h"
 #include "SceneDump.h"
@@ -97,8 +100,11 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
     Session session(app, options_.verbose);
     session.installInputHook();
     session.setRecorder(recorder_.get());
-    // A replay plays what was recorded; the live mouse must not add to it.
-    connectWindow(session, options_.replayFile.empty());
+    session.setKeyHandler(applyDesktopKey);
+    // A replay plays what was recorded, and the computer finger plays alone: the live mouse
+    // must not add to either.
+    const bool live = options_.replayFile.empty();
+    connectWindow(session, live, live && !options_.autoplay);
     int result = 1;
     if (app.applicationDidFinishLaunching()) {
         engine::Director* director = engine::Director::getInstance();
@@ -154,6 +160,16 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
         options_.device = parsed.recording.device;
         return std::make_unique<ReplayFrames>(std::move(parsed.recording));
     }
+    if (options_.autoplay) {
+        std::unique_ptr<FrameDriver> clock;
+        if (options_.headless) {
+            clock = std::make_unique<FixedFrames>(std::numeric_limits<std::uint64_t>::max());
+        } else {
+            clock = std::make_unique<RealTimeFrames>();
+        }
+        exitCode = 0;
+        return std::make_unique<Autoplay>(std::move(clock), options_.games);
+    }
     if (options_.headless) {
         return std::make_unique<FixedFrames>(static_cast<std::uint64_t>(options_.frames));
     }
@@ -200,7 +216,7 @@ bool Runner::openDisplay() {
             return false;
         }
         // Frames nobody sees are not drawn; a screen capture asks for its frame.
-        context_->setDrawEveryFrame(false);
+        context_->setDrawEveryFrame(drawEveryFrame_);
     } else {
         // The title comes from the application's view once it has launched.
         window_ = engine::Window::create("Zellivan", options_.device);
@@ -219,18 +235,23 @@ bool Runner::openDisplay() {
     return true;
 }
 
-void Runner::connectWindow(Session& session, bool acceptInput) {
+void Runner::connectWindow(Session& session, bool acceptKeys, bool acceptTouches) {
     if (!window_)
         return;
     bool verbose = options_.verbose;
-    window_->onKey = [this, verbose](const engine::KeyEvent& key) {
+    window_->onKey = [this, verbose, acceptKeys, &session](const engine::KeyEvent& key) {
         if (verbose && key.pressed && !key.repeat) {
             std::fprintf(stderr, "key: %d\n", key.keycode);
+        }
+        // Through the queue like a touch, so a recording holds the key at its frame.
+        if (acceptKeys && key.pressed && !key.repeat) {
+            if (char command = desktopKey(key.keycode))
+                session.queue(InputEvent{InputEvent::Kind::Key, 0, {}, command});
         }
         if (onKey_)
             onKey_(key);
     };
-    if (!acceptInput)
+    if (!acceptTouches)
         return;
     window_->onTouch = [&session](int id, engine::TouchPhase phase, const engine::Point& p) {
         using Kind = InputEvent::Kind;
@@ -265,6 +286,7 @@ void Runner::connectWindow(Session& session, bool acceptInput) {
 void Runner::disconnectWindow() {
     if (!window_)
         return;
+    window_->onKey = nullptr;
     window_->onTouch = nullptr;
     window_->onEnterBackground = nullptr;
     window_->onEnterForeground = nullptr;
@@ -289,11 +311,26 @@ int Runner::loop(FrameDriver& driver, Session& session) {
         std::optional<float> delta = driver.nextFrame(session);
         if (!delta)
             break;
-        session.runFrame(*delta);
+        if (observer_) {
+            runObservedFrame(session, *delta);
+        } else {
+            session.runFrame(*delta);
+        }
         if (window_)
             paceWindowFrame(frameStart);
     }
     return driver.exitCode();
+}
+
+void Runner::runObservedFrame(Session& session, float delta) {
+    const std::uint64_t drawnBefore = context_->getFramesDrawn();
+    const double start = nowSeconds();
+    session.runFrame(delta);
+    FrameTiming timing;
+    timing.seconds = nowSeconds() - start;
+    timing.frame = observedFrames_++;
+    timing.drawn = context_->getFramesDrawn() != drawnBefore;
+    observer_(timing);
 }
 
 // Vsync paces the window; where there is none (or the window is hidden) sleep instead of

@@ -4,6 +4,7 @@
 // The application is made by the caller (main.cpp), so the same runner serves any game.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,15 @@ class Session;
 using AppFactory = std::function<std::unique_ptr<engine::Application>(const Options&)>;
 using KeyHandler = std::function<void(const engine::KeyEvent&)>;
 
+// One finished frame, for benchmarks: its number from 0, what it cost (input, logic and any
+// drawing, measured around the whole frame) and whether it was drawn.
+struct FrameTiming {
+    std::uint64_t frame = 0;
+    double seconds = 0.0;
+    bool drawn = false;
+};
+using FrameObserver = std::function<void(const FrameTiming&)>;
+
 // The whole program: parses the command line, runs, and returns the exit code
 // (0 success, 1 a failure while running, 2 a bad command line, script or recording).
 int runMain(int argc, const char* const* argv, const AppFactory& makeApp, KeyHandler onKey = {});
@@ -38,6 +48,10 @@ class Runner {
 
     // Keys pressed in the window (F11 and Escape are also handled by the window itself).
     void setKeyHandler(KeyHandler onKey) { onKey_ = std::move(onKey); }
+    // Called after every frame (benchmarks); the run is otherwise the same.
+    void setFrameObserver(FrameObserver observer) { observer_ = std::move(observer); }
+    // Headless runs skip frames nobody sees; a benchmark of drawing asks for every one.
+    void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
     int run(const AppFactory& makeApp);
 
   private:
@@ -46,16 +60,20 @@ class Runner {
     void configureFiles();
     void configureAudio();
     bool openDisplay();
-    void connectWindow(Session& session, bool acceptInput);
+    void connectWindow(Session& session, bool acceptKeys, bool acceptTouches);
     void disconnectWindow();
     void retitleWindow();
     int loop(FrameDriver& driver, Session& session);
+    void runObservedFrame(Session& session, float delta);
     void paceWindowFrame(double frameStartSeconds);
     bool writeFinalDump();
     void shutDown();
 
     Options options_;
     KeyHandler onKey_;
+    FrameObserver observer_;
+    bool drawEveryFrame_ = false;
+    std::uint64_t observedFrames_ = 0;
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::RenderContext> context_;
     std::unique_ptr<RecordingWriter> recorder_;

@@ -108,6 +108,20 @@ bool parseCommand(LineParser& p, const TouchTracker& touches, ScriptCommand& com
         command.input.kind = name == "background" ? InputKind::Background : InputKind::Foreground;
         return true;
     }
+    if (name == "key") {
+        if (!p.expectArgs(1, 1))
+            return false;
+        char key = p.words[1].size() == 1 ? desktopKey(p.words[1][0]) : 0;
+        if (!key) {
+            p.reason = "unknown key '" + std::string(p.words[1]) + "' (one of " +
+                       std::string(kDesktopKeys) + ")";
+            return false;
+        }
+        command.kind = Kind::Input;
+        command.input.kind = InputKind::Key;
+        command.input.key = key;
+        return true;
+    }
     if (name == "screenshot") {
         if (!p.expectArgs(1, 1))
             return false;

@@ -8,6 +8,7 @@
 //   cancel [ID]       it is cancelled
 //   background        the app leaves the screen (touches that are down are cancelled)
 //   foreground        the app comes back
+//   key K             a key press: M switches the music, S the sound effects (as in the window)
 //   screenshot FILE   capture the next frame (a bare name goes into the writable folder)
 //   dump [FILE]       the scene as JSON, to standard output or a file
 //   quit              stop here

@@ -76,6 +76,10 @@ void Session::deliver(const InputEvent& event) {
             background_ = false;
             app_.applicationWillEnterForeground();
             break;
+        case Kind::Key:
+            if (onKey_)
+                onKey_(event.key);
+            break;
     }
 }
 

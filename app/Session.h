@@ -5,6 +5,7 @@
 // delivered, so a replay that queues the same input before the same frames gets the same game.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "InputEvent.h"
@@ -27,6 +28,8 @@ class Session {
     // Makes the Director deliver the queue at the start of every frame.
     void installInputHook();
     void setRecorder(RecordingWriter* recorder) { recorder_ = recorder; }
+    // What a key event does when its frame starts; without one, keys are dropped.
+    void setKeyHandler(std::function<void(char key)> onKey) { onKey_ = std::move(onKey); }
 
     void queue(const InputEvent& event);
     bool hasPendingInput() const { return !pending_.empty(); }
@@ -45,6 +48,7 @@ class Session {
     bool background_ = false;
     std::vector<InputEvent> pending_;
     RecordingWriter* recorder_ = nullptr;
+    std::function<void(char key)> onKey_;
 };
 
 }  // namespace runner

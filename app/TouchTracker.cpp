@@ -37,6 +37,8 @@ std::string TouchTracker::apply(const InputEvent& event) {
                 return "not in the background";
             background_ = false;
             break;
+        case Kind::Key:
+            break;
     }
     return {};
 }

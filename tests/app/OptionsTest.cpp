@@ -19,6 +19,8 @@ TEST(Options, DefaultsAndEveryOption) {
     EXPECT_FALSE(defaults.headless);
     EXPECT_EQ(defaults.device, engine::Size(750, 1334));
     EXPECT_EQ(defaults.frames, 600);
+    EXPECT_FALSE(defaults.autoplay);
+    EXPECT_EQ(defaults.games, 1);
     EXPECT_FALSE(defaults.assetsDir.empty());
 
     Options o;
@@ -36,6 +38,11 @@ TEST(Options, DefaultsAndEveryOption) {
     EXPECT_EQ(o.recordFile, "r.txt");
     EXPECT_EQ(o.dumpFile, "d.json");
     EXPECT_TRUE(o.verbose);
+
+    Options autoplay;
+    ASSERT_FALSE(parse({"--autoplay", "--games", "0", "--record", "r.txt"}, autoplay));
+    EXPECT_TRUE(autoplay.autoplay);
+    EXPECT_EQ(autoplay.games, 0);
 }
 
 TEST(Options, BadCommandLinesExitWithTwo) {
@@ -49,6 +56,11 @@ TEST(Options, BadCommandLinesExitWithTwo) {
         {"--no-such-option"},
         {"--script", "a", "--replay", "b"},
         {"--replay", "a", "--record", "a"},
+        {"--games", "3"},
+        {"--autoplay", "--games", "-1"},
+        {"--autoplay", "--games", "lots"},
+        {"--autoplay", "--script", "s.txt"},
+        {"--autoplay", "--replay", "r.txt"},
     };
     for (const auto& args : bad) {
         Options o;

@@ -24,13 +24,14 @@ TEST(Recording, WriterAndReaderAgreeToTheLastBit) {
     writer.writeFrame({{InputKind::Down, 0, oddPoint}, {InputKind::Down, 2, {5, 6}}}, oddDelta);
     writer.writeFrame({{InputKind::Move, 0, {7, 8}}, {InputKind::Up, 0, {7, 8}}}, 0.02f);
     writer.writeFrame({{InputKind::Background, 0, {}}, {InputKind::Foreground, 0, {}}}, 0.5f);
+    writer.writeFrame({{InputKind::Key, 0, {}, 'M'}, {InputKind::Key, 0, {}, 'S'}}, 0.01f);
     ASSERT_TRUE(writer.close());
 
     RecordingParseResult r = parseRecording(apptest::readFile(path));
     ASSERT_FALSE(r.error) << r.error->format(path);
     EXPECT_EQ(r.recording.device, engine::Size(640, 960));
     const auto& f = r.recording.frames;
-    ASSERT_EQ(f.size(), 4u);
+    ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(f[0].delta, 1.f / 60.f);
     EXPECT_TRUE(f[0].input.empty());
     EXPECT_EQ(f[1].delta, oddDelta);
@@ -41,6 +42,10 @@ TEST(Recording, WriterAndReaderAgreeToTheLastBit) {
     // Touch 2 was still down when the app left the screen: the background cancelled it.
     EXPECT_EQ(f[3].input[0].kind, InputKind::Background);
     EXPECT_EQ(f[3].input[1].kind, InputKind::Foreground);
+    ASSERT_EQ(f[4].input.size(), 2u);
+    EXPECT_EQ(f[4].input[0].kind, InputKind::Key);
+    EXPECT_EQ(f[4].input[0].key, 'M');
+    EXPECT_EQ(f[4].input[1].key, 'S');
     std::filesystem::remove_all(dir);
 }
 
@@ -71,6 +76,9 @@ TEST(Recording, BadFilesNameTheLine) {
         {header + "foreground\n", 3},
         {header + "background now\n", 3},
         {header + "frame 0.1\nteleport 1 2 0\n", 4},
+        {header + "key\n", 3},
+        {header + "key Q\n", 3},
+        {header + "key M S\n", 3},
         {header + std::string(5000, '1') + "\n", 3},
     };
     for (const Case& c : cases) {

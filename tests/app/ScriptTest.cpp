@@ -25,10 +25,12 @@ TEST(Script, ParsesEveryCommand) {
         "screenshot shot.png\n"
         "dump\n"
         "dump out.json\r\n"
+        "key M\n"
+        "key s\n"
         "quit\n");
     ASSERT_FALSE(r.error) << r.error->reason;
     const auto& c = r.script.commands;
-    ASSERT_EQ(c.size(), 13u);
+    ASSERT_EQ(c.size(), 15u);
     EXPECT_EQ(c[0].kind, Kind::Frames);
     EXPECT_EQ(c[0].frames, 90u);
     EXPECT_EQ(c[0].line, 3);
@@ -50,7 +52,12 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_EQ(c[10].kind, Kind::Dump);
     EXPECT_EQ(c[10].path, "");
     EXPECT_EQ(c[11].path, "out.json");
-    EXPECT_EQ(c[12].kind, Kind::Quit);
+    // Keys are input too, delivered with the next frame; either case names the same key.
+    EXPECT_EQ(c[12].kind, Kind::Input);
+    EXPECT_EQ(c[12].input.kind, InputKind::Key);
+    EXPECT_EQ(c[12].input.key, 'M');
+    EXPECT_EQ(c[13].input.key, 'S');
+    EXPECT_EQ(c[14].kind, Kind::Quit);
 }
 
 TEST(Script, WaitRoundsUpToWholeFramesWithoutFloatingPointNoise) {
@@ -99,6 +106,11 @@ TEST(Script, BadLinesAreReportedWithTheirNumberAndNothingRuns) {
         {"dump a b", "extra argument"},
         {"quit now", "extra argument"},
         {"background 1", "extra argument"},
+        {"key", "missing argument"},
+        {"key M S", "extra argument"},
+        {"key Q", "unknown key"},
+        {"key MS", "unknown key"},
+        {"key F11", "unknown key"},
     };
     for (const Case& c : cases) {
         ScriptParseResult r = parseScript(std::string("wait 1\n# fine so far\n") + c.line + "\n");

@@ -92,6 +92,7 @@ class RenderContext {
     bool hasFrame_ = false;
     bool ownsVideoSubsystem_ = false;
     std::uint64_t framesDrawn_ = 0;
+    void (*glFlush_)() = nullptr;  // the GL renderer's, to submit headless frames
 };
 
 }  // namespace engine

@@ -147,8 +147,13 @@ bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
     keepLibrariesLoadedSince(librariesBefore);
     // A render driver named in the environment may be the software one whatever was asked.
     SDL_RendererInfo info;
-    accelerated_ =
-        SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    const bool haveInfo = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
+    accelerated_ = haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    // Headless frames are never presented, so nothing else would ever hand the GL driver the
+    // queued work: it would pile up (and memory grow) until the next readback.
+    if (haveInfo && info.name && std::string(info.name).rfind("opengl", 0) == 0) {
+        glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+    }
     target_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 pixelsOf(screenSize_.width), pixelsOf(screenSize_.height));
     if (!target_) {
@@ -236,6 +241,11 @@ void RenderContext::drawScene(Scene* scene) {
     ++framesDrawn_;
     if (!headless_) {
         presentLetterboxed();
+    } else {
+        SDL_RenderFlush(sdlRenderer_);
+        if (glFlush_) {
+            glFlush_();
+        }
     }
 }
 

@@ -1,0 +1,346 @@
+// GameReplayBench: what a whole game costs. Replays an autoplayed game headless (by default
+// bench/data/autoplay.rec, recorded at 1080 x 1920), each replay in a fresh process and a fresh
+// data folder so the game's random numbers and records start as they did when it was recorded:
+// a few times drawing only the frames a screenshot needs (the logic), a few times drawing every
+// frame. Prints each frame's cost against the 16.7 ms budget of a 60 Hz frame, the time from
+// start to the first drawn frame and the peak memory. It measures; it never fails on a time.
+//
+//   GameReplayBench [--runs N] [RECORDING]
+//
+// Re-record the game after a change to the game's rules (the replay would diverge), in a fresh
+// data folder as the replay uses one:
+//   zellivan --headless --device 1080x1920 --data-dir "$(mktemp -d)" --autoplay
+//            --record bench/data/autoplay.rec
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if __has_include("AppDelegate.h")  // TEMPORARY until the game lands
+#include "AppDelegate.h"
+using GameApp = AppDelegate;
+#else
+#include "DemoApp.h"
+using GameApp = runner::DemoApp;
+#endif
+#include "Options.h"
+#include "Runner.h"
+#include "engine/RenderContext.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kBudgetSeconds = 1.0 / 60.0;
+constexpr double kLogicGoal = 0.01;
+constexpr double kDrawingGoal = 0.5;
+constexpr double kFirstFrameGoalSeconds = 0.3;
+constexpr double kMemoryGoalMB = 150.0;
+
+double monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// --- The child: one replay ------------------------------------------------------------------
+
+// What one replay measured; the frames are kept so that several replays can be combined.
+struct Replay {
+    std::vector<double> seconds;  // each frame's cost
+    std::vector<char> captured;   // 1 for a frame that wrote a screenshot
+    double firstDrawnAt = 0.0;    // monotonic seconds, 0 when nothing was drawn
+    long peakKB = 0;
+    int accelerated = 0;
+    int exitCode = 0;
+};
+
+// The game writes its end-of-game screenshots as Capture<n>.png into the data folder; a name
+// not seen before marks the frame that wrote it.
+class CaptureWatch {
+  public:
+    explicit CaptureWatch(std::string dir) : dir_(std::move(dir)) {}
+    bool newCapture() {
+        bool found = false;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_, ec)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("Capture", 0) == 0 && name.size() > 4 &&
+                name.compare(name.size() - 4, 4, ".png") == 0) {
+                found |= seen_.insert(name).second;
+            }
+        }
+        return found;
+    }
+
+  private:
+    std::string dir_;
+    std::set<std::string> seen_;
+};
+
+// A drawn frame is done when the GPU (llvmpipe here) has drawn it, not when the commands are
+// queued: wait for that, and count the wait as part of the frame. Seconds waited.
+double finishDrawing() {
+    static void (*glFinish)() = nullptr;
+    static bool looked = false;
+    const engine::RenderContext* context = engine::RenderContext::getInstalled();
+    if (!context)
+        return 0.0;
+    if (!looked) {
+        looked = true;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(context->getSDLRenderer(), &info) == 0 && info.name &&
+            std::strncmp(info.name, "opengl", 6) == 0) {
+            glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        }
+    }
+    if (!glFinish)
+        return 0.0;
+    const double start = monotonicSeconds();
+    glFinish();
+    return monotonicSeconds() - start;
+}
+
+int runChild(bool drawEveryFrame, const std::string& recording, const std::string& dataDir,
+             const std::string& resultFile) {
+    std::vector<std::string> args = {"zellivan", "--headless", "--replay",
+                                     recording,  "--data-dir", dataDir};
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    runner::Options options;
+    if (auto exitCode = runner::parseOptions(static_cast<int>(argv.size()), argv.data(), options))
+        return *exitCode;
+
+    Replay replay;
+    CaptureWatch watch(dataDir);
+    runner::Runner runner(options);
+    runner.setDrawEveryFrame(drawEveryFrame);
+    runner.setFrameObserver([&](const runner::FrameTiming& timing) {
+        double cost = timing.seconds;
+        if (timing.drawn) {
+            cost += finishDrawing();
+            if (replay.firstDrawnAt == 0.0)
+                replay.firstDrawnAt = monotonicSeconds();
+        }
+        if (const engine::RenderContext* context = engine::RenderContext::getInstalled())
+            replay.accelerated = context->isAccelerated() ? 1 : 0;
+        replay.seconds.push_back(cost);
+        replay.captured.push_back(watch.newCapture() ? 1 : 0);
+    });
+    replay.exitCode =
+        runner.run([](const runner::Options&) -> std::unique_ptr<engine::Application> {
+            return std::make_unique<GameApp>();
+        });
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    replay.peakKB = usage.ru_maxrss;
+
+    std::ofstream out(resultFile);
+    out.precision(9);
+    out << replay.firstDrawnAt << ' ' << replay.peakKB << ' ' << replay.accelerated << ' '
+        << replay.exitCode << ' ' << replay.seconds.size() << '\n';
+    for (std::size_t i = 0; i < replay.seconds.size(); ++i)
+        out << replay.seconds[i] << ' ' << int(replay.captured[i]) << '\n';
+    return out ? 0 : 1;
+}
+
+// --- The parent: fresh processes and the report ----------------------------------------------
+
+std::string makeTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zellivan-bench-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+}
+
+bool readReplay(const std::string& path, Replay& replay) {
+    std::ifstream in(path);
+    std::size_t frames = 0;
+    in >> replay.firstDrawnAt >> replay.peakKB >> replay.accelerated >> replay.exitCode >> frames;
+    if (!in || frames > 100000000)
+        return false;
+    replay.seconds.resize(frames);
+    replay.captured.resize(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        int captured = 0;
+        in >> replay.seconds[i] >> captured;
+        replay.captured[i] = captured ? 1 : 0;
+    }
+    return static_cast<bool>(in);
+}
+
+// One replay in a fresh process and a fresh data folder. The game's own lines (screenshots,
+// popups) go to /dev/null; the numbers come back in a file. start: when it was spawned.
+bool spawnReplay(const char* mode, const std::string& recording, Replay& replay, double& start) {
+    std::string dir = makeTempDir();
+    if (dir.empty()) {
+        std::perror("mkdtemp");
+        return false;
+    }
+    std::string resultFile = dir + "/result.txt";
+    std::string dataDir = dir + "/data";
+    std::vector<std::string> args = {"/proc/self/exe", "--child", mode,
+                                     recording,        dataDir,   resultFile};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    start = monotonicSeconds();
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    bool ok = false;
+    if (spawned == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && readReplay(resultFile, replay) &&
+             replay.exitCode == 0;
+        if (!ok)
+            std::fprintf(stderr, "the %s replay failed (status %d)\n", mode, status);
+    } else {
+        std::fprintf(stderr, "posix_spawn: %s\n", std::strerror(spawned));
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return ok;
+}
+
+// Several replays of one mode. A replay is deterministic, so frame i is the same work every
+// time: its cheapest run is its cost without the noise of other processes on the machine.
+struct Summary {
+    std::size_t frames = 0;
+    double mean = 0.0;
+    double first = 0.0;    // the first frame: the scene's textures and fonts meet the renderer
+    double busiest = 0.0;  // after the first frame, screenshots aside
+    double busiestCapture = 0.0;
+    int captures = 0;
+    double firstDrawn = 0.0;  // seconds from spawning to the end of the first drawn frame
+    double peakMB = 0.0;
+    bool accelerated = false;
+};
+
+bool measure(const char* mode, const std::string& recording, int runs, Summary& summary) {
+    std::vector<double> cheapest;
+    for (int run = 0; run < runs; ++run) {
+        Replay replay;
+        double start = 0.0;
+        if (!spawnReplay(mode, recording, replay, start))
+            return false;
+        if (run == 0) {
+            cheapest = replay.seconds;
+            summary.firstDrawn = replay.firstDrawnAt - start;
+            summary.peakMB = static_cast<double>(replay.peakKB) / 1024.0;
+        } else if (replay.seconds.size() != cheapest.size()) {
+            std::fprintf(stderr, "the replays differ in length: the recording diverges\n");
+            return false;
+        }
+        for (std::size_t i = 0; i < cheapest.size(); ++i)
+            cheapest[i] = std::min(cheapest[i], replay.seconds[i]);
+        summary.firstDrawn = std::min(summary.firstDrawn, replay.firstDrawnAt - start);
+        summary.peakMB = std::min(summary.peakMB, static_cast<double>(replay.peakKB) / 1024.0);
+        summary.accelerated = replay.accelerated != 0;
+        summary.captures = 0;
+        for (char captured : replay.captured)
+            summary.captures += captured;
+        if (run == runs - 1) {
+            double total = 0.0;
+            for (std::size_t i = 0; i < cheapest.size(); ++i) {
+                total += cheapest[i];
+                if (replay.captured[i]) {
+                    summary.busiestCapture = std::max(summary.busiestCapture, cheapest[i]);
+                } else if (i == 0) {
+                    summary.first = cheapest[i];
+                } else {
+                    summary.busiest = std::max(summary.busiest, cheapest[i]);
+                }
+            }
+            summary.frames = cheapest.size();
+            summary.mean = cheapest.empty() ? 0.0 : total / static_cast<double>(cheapest.size());
+        }
+    }
+    return true;
+}
+
+std::string share(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%7.3f ms %6.2f %%", seconds * 1e3,
+                  seconds / kBudgetSeconds * 100.0);
+    return text;
+}
+
+const char* verdict(bool met) {
+    return met ? "goal met" : "GOAL MISSED";
+}
+
+void report(const std::string& recording, int runs, const Summary& logic, const Summary& drawing) {
+    std::printf("GameReplayBench: %s, best of %d replays per frame\n", recording.c_str(), runs);
+    std::printf("%zu frames (%.1f s of play), %d screenshot frame(s), %s renderer\n", logic.frames,
+                static_cast<double>(logic.frames) * kBudgetSeconds, logic.captures,
+                drawing.accelerated ? "accelerated" : "software");
+    std::printf(
+        "frame cost against the 16.7 ms budget (busiest: after the first frame, "
+        "screenshots aside):\n");
+    std::printf("  %-16s %-19s  %-19s  %-19s  %-19s\n", "", "mean", "busiest", "first frame",
+                "screenshot frame");
+    auto row = [](const char* name, const Summary& s) {
+        std::printf("  %-16s %s  %s  %s  %s\n", name, share(s.mean).c_str(),
+                    share(s.busiest).c_str(), share(s.first).c_str(),
+                    share(s.busiestCapture).c_str());
+    };
+    row("logic", logic);
+    row("logic + drawing", drawing);
+    std::printf("logic, busiest frame under 1 %% of the budget: %s\n",
+                verdict(logic.busiest < kLogicGoal * kBudgetSeconds));
+    std::printf("logic + drawing, busiest frame under 50 %% of the budget: %s\n",
+                verdict(drawing.busiest < kDrawingGoal * kBudgetSeconds));
+    std::printf("start to first drawn frame: %.3f s (%s: %.1f s)\n", drawing.firstDrawn,
+                verdict(drawing.firstDrawn <= kFirstFrameGoalSeconds), kFirstFrameGoalSeconds);
+    std::printf("peak memory: %.1f MB logic, %.1f MB drawing (%s: %.0f MB)\n", logic.peakMB,
+                drawing.peakMB, verdict(std::max(logic.peakMB, drawing.peakMB) < kMemoryGoalMB),
+                kMemoryGoalMB);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
+        return runChild(std::strcmp(argv[2], "draw") == 0, argv[3], argv[4], argv[5]);
+    }
+    int runs = 3;
+    std::string recording = ZELLIVAN_SOURCE_DIR "/bench/data/autoplay.rec";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::clamp(std::atoi(argv[++i]), 1, 100);
+        } else {
+            recording = argv[i];
+        }
+    }
+    std::error_code ec;
+    recording = fs::absolute(recording, ec).string();
+    Summary logic, drawing;
+    if (!measure("logic", recording, runs, logic) || !measure("draw", recording, runs, drawing))
+        return 1;
+    report(recording, runs, logic, drawing);
+    return 0;
+}
