@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "GameManager.h"
+#include "HunterBot.h"
 #include "PopupDispatcher.h"
 #include "Session.h"
 #include "engine/Director.h"
@@ -38,8 +39,6 @@ constexpr float kFullScreenShare = 0.8f;
 constexpr float kTeleportScreensPerSecond = 6.f;
 // Without a cat to measure, a catch radius of this fraction of the screen width.
 constexpr float kFallbackCatRadius = 0.06f;
-// The grid keeps this many cat radii from the edges the cats crawl on.
-constexpr float kEdgeMarginRadii = 3.2f;
 constexpr float kNoCatSafety = 1.0e6f;
 
 float distanceToSegment(const Point& p, const Point& a, const Point& b) {
@@ -49,6 +48,14 @@ float distanceToSegment(const Point& p, const Point& a, const Point& b) {
         return p.distance(a);
     const float t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length2, 0.f, 1.f);
     return p.distance(a + ab * t);
+}
+
+// Where the cat will be after t seconds if it keeps going (no further than the look-ahead, and
+// never off the screen: a leap ends at an edge).
+Point catAt(const AutoplayCat& cat, float t, const engine::Size& screen,
+            const FingerTuning& tuning) {
+    const Point p = cat.at + cat.velocity * std::min(t, tuning.lookAhead);
+    return Point(std::clamp(p.x, 0.f, screen.width), std::clamp(p.y, 0.f, screen.height));
 }
 
 float largestRadius(const std::vector<AutoplayCat>& cats, const engine::Size& screen) {
@@ -75,7 +82,7 @@ float safetyOf(const Point& point, const std::vector<AutoplayCat>& cats,
 std::vector<Point> candidatePoints(const engine::Size& screen, float catRadius,
                                    const FingerTuning& tuning) {
     const float margin =
-        std::max(kEdgeMarginRadii * catRadius, 0.05f * std::min(screen.width, screen.height));
+        std::max(tuning.edgeMarginRadii * catRadius, 0.05f * std::min(screen.width, screen.height));
     const float left = std::min(margin, screen.width * 0.5f);
     const float bottom = std::min(margin, screen.height * 0.5f);
     const float width = screen.width - 2.f * left;
@@ -95,6 +102,29 @@ std::vector<Point> candidatePoints(const engine::Size& screen, float catRadius,
     return points;
 }
 
+float routeSafety(const Point& from, const Point& to, const std::vector<AutoplayCat>& cats,
+                  const engine::Size& screen, const FingerTuning& tuning) {
+    const float length = from.distance(to);
+    const float speed = std::max(tuning.maxSpeed, 1.f);
+    // About one sample per frame of travel.
+    const int samples = std::clamp(static_cast<int>(length / (speed / 60.f)), 1, 64);
+    const float arrival = length / speed;
+    float safety = kNoCatSafety;
+    for (const AutoplayCat& cat : cats) {
+        for (int i = 0; i < samples; ++i) {
+            const float share = static_cast<float>(i) / static_cast<float>(samples);
+            const Point finger = from + (to - from) * share;
+            const Point where = catAt(cat, arrival * share, screen, tuning);
+            safety = std::min(safety, finger.distance(where) - 2.f * cat.radius);
+        }
+        // Once there, the rest of the cat's way must pass by.
+        const Point later = catAt(cat, arrival, screen, tuning);
+        const Point last = catAt(cat, tuning.lookAhead, screen, tuning);
+        safety = std::min(safety, distanceToSegment(to, later, last) - 2.f * cat.radius);
+    }
+    return safety;
+}
+
 Point safestPress(const std::vector<AutoplayCat>& cats, const engine::Size& screen,
                   const FingerTuning& tuning) {
     Point best(screen.width * 0.5f, screen.height * 0.5f);
@@ -112,7 +142,8 @@ Point safestPress(const std::vector<AutoplayCat>& cats, const engine::Size& scre
 Point nextTarget(const std::vector<AutoplayCat>& cats, const engine::Size& screen,
                  const Point& finger, const Point& target, const FingerTuning& tuning) {
     auto utility = [&](const Point& point) {
-        return safetyOf(point, cats, tuning) - tuning.nearWeight * point.distance(finger);
+        return routeSafety(finger, point, cats, screen, tuning) -
+               tuning.nearWeight * point.distance(finger);
     };
     Point best = finger;
     float bestUtility = utility(finger);
@@ -123,8 +154,11 @@ Point nextTarget(const std::vector<AutoplayCat>& cats, const engine::Size& scree
             best = point;
         }
     }
-    // Wandering between two nearly equal points looks nervous and gains nothing.
-    if (bestUtility > utility(target) + tuning.stickiness * screen.width)
+    // Wandering between two nearly equal points looks nervous and gains nothing; but a target a
+    // cat is coming for is left at once.
+    const bool targetThreatened =
+        routeSafety(finger, target, cats, screen, tuning) < largestRadius(cats, screen);
+    if (targetThreatened || bestUtility > utility(target) + tuning.stickiness * screen.width)
         return best;
     return target;
 }
@@ -175,12 +209,18 @@ bool coversScreen(const engine::Rect& rect, const engine::Size& screen) {
     return rect.size.width * rect.size.height >= kFullScreenShare * screen.width * screen.height;
 }
 
-float catRadiusOf(const engine::Node* hunter) {
-    // Half the tallest picture of the cat: the catch test's radius, or a little more.
-    float tallest = 0.f;
-    for (const engine::Node* child : hunter->getChildren())
-        tallest = std::max(tallest, child->getBoundingBox().size.height * hunter->getScaleY());
-    return tallest * 0.5f;
+float catRadiusOf(const engine::Node* node) {
+    if (const auto* hunter = dynamic_cast<const HunterBot*>(node))
+        return hunter->getRadius();
+    // Another kind of cat: half its smallest picture, about what a catch is measured with.
+    float smallest = 0.f;
+    for (const engine::Node* child : node->getChildren()) {
+        const engine::Size size = child->getBoundingBox().size * node->getScaleY();
+        const float side = std::min(size.width, size.height);
+        if (side > 0.f && (smallest == 0.f || side < smallest))
+            smallest = side;
+    }
+    return smallest * 0.5f;
 }
 
 bool isTappable(const engine::MenuItem* item) {

@@ -42,12 +42,19 @@ struct FingerTuning {
     float stickiness = 0.04f;  // fraction of the screen width a new target must gain
     int columns = 7;           // the coarse grid of candidate points
     int rows = 12;
+    float edgeMarginRadii = 3.f;  // how far the grid keeps from the edges, in cat radii
 };
 
 // How far the point is from being caught by any cat: the distance to the stretch each cat will
 // cover next, less its catch distance. Large is safe; without cats, a large constant.
 float safetyOf(const engine::Point& point, const std::vector<AutoplayCat>& cats,
                const FingerTuning& tuning);
+
+// The same for a finger going from one point to another as fast as it may: the closest any cat
+// comes on the way (each cat moving on as it moves now), and after the arrival.
+float routeSafety(const engine::Point& from, const engine::Point& to,
+                  const std::vector<AutoplayCat>& cats, const engine::Size& screen,
+                  const FingerTuning& tuning);
 
 // The candidate points: a grid over the screen, kept away from the edges the cats crawl on.
 std::vector<engine::Point> candidatePoints(const engine::Size& screen, float catRadius,

@@ -89,7 +89,8 @@ TEST(AutoplayFinger, CandidatesStayOffTheEdgesTheCatsCrawlOn) {
     for (Size screen : {kScreen, Size(1080.f, 1920.f), Size(1536.f, 2048.f), Size(200.f, 100.f)}) {
         std::vector<Point> points = candidatePoints(screen, kRadius, tuning);
         ASSERT_EQ(points.size(), static_cast<std::size_t>(tuning.columns * tuning.rows));
-        const float margin = std::min({3.2f * kRadius, screen.width / 2, screen.height / 2});
+        const float margin =
+            std::min({tuning.edgeMarginRadii * kRadius, screen.width / 2, screen.height / 2});
         for (const Point& p : points) {
             EXPECT_GE(p.x, margin - 1e-3f) << screen.width;
             EXPECT_LE(p.x, screen.width - margin + 1e-3f) << screen.width;
