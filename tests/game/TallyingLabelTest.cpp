@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,13 @@ TEST_F(TallyingLabelTest, TextThatIsNotANumberCountsFromZero) {
     TallyingLabel* l = label("Score");
     l->tallyLabel(10, 1.f, false, TallySFXVersionA);
     l->update(0.5f);
+    EXPECT_EQ(l->getString(), "5");
+}
+
+TEST_F(TallyingLabelTest, AnEndlessCountStaysOnItsFirstNumber) {
+    TallyingLabel* l = label("5");
+    l->tallyLabel(100, std::numeric_limits<float>::infinity(), false, TallySFXVersionA);
+    l->update(0.1f);
     EXPECT_EQ(l->getString(), "5");
 }
 
