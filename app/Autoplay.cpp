@@ -102,27 +102,46 @@ std::vector<Point> candidatePoints(const engine::Size& screen, float catRadius,
     return points;
 }
 
-float routeSafety(const Point& from, const Point& to, const std::vector<AutoplayCat>& cats,
-                  const engine::Size& screen, const FingerTuning& tuning) {
-    const float length = from.distance(to);
-    const float speed = std::max(tuning.maxSpeed, 1.f);
-    // About one sample per frame of travel.
-    const int samples = std::clamp(static_cast<int>(length / (speed / 60.f)), 1, 64);
-    const float arrival = length / speed;
+namespace {
+
+// The cats' ways after the finger arrives: one distance per cat, cheap.
+float arrivalSafety(const Point& from, const Point& to, const std::vector<AutoplayCat>& cats,
+                    const engine::Size& screen, const FingerTuning& tuning) {
+    const float arrival = from.distance(to) / std::max(tuning.maxSpeed, 1.f);
     float safety = kNoCatSafety;
     for (const AutoplayCat& cat : cats) {
-        for (int i = 0; i < samples; ++i) {
-            const float share = static_cast<float>(i) / static_cast<float>(samples);
-            const Point finger = from + (to - from) * share;
-            const Point where = catAt(cat, arrival * share, screen, tuning);
-            safety = std::min(safety, finger.distance(where) - 2.f * cat.radius);
-        }
-        // Once there, the rest of the cat's way must pass by.
         const Point later = catAt(cat, arrival, screen, tuning);
         const Point last = catAt(cat, tuning.lookAhead, screen, tuning);
         safety = std::min(safety, distanceToSegment(to, later, last) - 2.f * cat.radius);
     }
     return safety;
+}
+
+// The cats on the way there, about one sample per frame of travel.
+float pathSafety(const Point& from, const Point& to, const std::vector<AutoplayCat>& cats,
+                 const engine::Size& screen, const FingerTuning& tuning) {
+    const float length = from.distance(to);
+    const float speed = std::max(tuning.maxSpeed, 1.f);
+    const int samples = std::clamp(static_cast<int>(length / (speed / 60.f)), 1, 64);
+    const float arrival = length / speed;
+    float safety = kNoCatSafety;
+    for (int i = 0; i < samples; ++i) {
+        const float share = static_cast<float>(i) / static_cast<float>(samples);
+        const Point finger = from + (to - from) * share;
+        for (const AutoplayCat& cat : cats) {
+            const Point where = catAt(cat, arrival * share, screen, tuning);
+            safety = std::min(safety, finger.distance(where) - 2.f * cat.radius);
+        }
+    }
+    return safety;
+}
+
+}  // namespace
+
+float routeSafety(const Point& from, const Point& to, const std::vector<AutoplayCat>& cats,
+                  const engine::Size& screen, const FingerTuning& tuning) {
+    return std::min(arrivalSafety(from, to, cats, screen, tuning),
+                    pathSafety(from, to, cats, screen, tuning));
 }
 
 Point safestPress(const std::vector<AutoplayCat>& cats, const engine::Size& screen,
@@ -145,13 +164,37 @@ Point nextTarget(const std::vector<AutoplayCat>& cats, const engine::Size& scree
         return routeSafety(finger, point, cats, screen, tuning) -
                tuning.nearWeight * point.distance(finger);
     };
+    // Branch and bound: the way there can only make a point worse than its arrival alone, so
+    // the ways are walked best arrival first, until no arrival can beat the best point found.
+    // Ties go to staying, then to the earlier point of the grid, whatever the order of the walk.
+    const std::vector<Point> points = candidatePoints(screen, largestRadius(cats, screen), tuning);
+    struct Bound {
+        float value;
+        std::size_t index;
+    };
+    std::vector<Bound> bounds;
+    bounds.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float cost = tuning.nearWeight * points[i].distance(finger);
+        bounds.push_back({arrivalSafety(finger, points[i], cats, screen, tuning) - cost, i});
+    }
+    std::stable_sort(bounds.begin(), bounds.end(),
+                     [](const Bound& a, const Bound& b) { return a.value > b.value; });
     Point best = finger;
     float bestUtility = utility(finger);
-    for (const Point& point : candidatePoints(screen, largestRadius(cats, screen), tuning)) {
-        const float value = utility(point);
-        if (value > bestUtility) {
+    std::size_t bestIndex = points.size();  // staying
+    for (const Bound& bound : bounds) {
+        if (bound.value < bestUtility)
+            break;
+        const Point& point = points[bound.index];
+        const float cost = tuning.nearWeight * point.distance(finger);
+        const float value =
+            std::min(bound.value, pathSafety(finger, point, cats, screen, tuning) - cost);
+        const bool earlier = bestIndex == points.size() ? false : bound.index < bestIndex;
+        if (value > bestUtility || (value == bestUtility && earlier)) {
             bestUtility = value;
             best = point;
+            bestIndex = bound.index;
         }
     }
     // Wandering between two nearly equal points looks nervous and gains nothing; but a target a

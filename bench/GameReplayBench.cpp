@@ -5,12 +5,16 @@
 // frame. Prints each frame's cost against the 16.7 ms budget of a 60 Hz frame, the time from
 // start to the first drawn frame and the peak memory. It measures; it never fails on a time.
 //
-//   GameReplayBench [--runs N] [RECORDING]
+//   GameReplayBench [--runs N] [--slowest N] [RECORDING]
+//
+// --slowest N also lists the N costliest frames of each kind of replay.
 //
 // Re-record the game after a change to the game's rules (the replay would diverge), in a fresh
 // data folder as the replay uses one:
-//   zellivan --headless --device 1080x1920 --data-dir "$(mktemp -d)" --autoplay
+//   zellivan --headless --device 1080x1920 --data-dir "$(mktemp -d)" --autoplay --games 2
 //            --record bench/data/autoplay.rec
+// Two games: the first ends in level 1, the second in level 5 with six cats. A recording that
+// no longer matches the game shows fewer screenshot frames than it has games.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -32,13 +36,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("AppDelegate.h")  // TEMPORARY until the game lands
 #include "AppDelegate.h"
-using GameApp = AppDelegate;
-#else
-#include "DemoApp.h"
-using GameApp = runner::DemoApp;
-#endif
 #include "Options.h"
 #include "Runner.h"
 #include "engine/RenderContext.h"
@@ -147,7 +145,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
     });
     replay.exitCode =
         runner.run([](const runner::Options&) -> std::unique_ptr<engine::Application> {
-            return std::make_unique<GameApp>();
+            return std::make_unique<AppDelegate>();
         });
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -226,6 +224,24 @@ bool spawnReplay(const char* mode, const std::string& recording, Replay& replay,
     return ok;
 }
 
+// The costliest frames, for finding out what makes them so.
+void printSlowest(const char* mode, const std::vector<double>& seconds,
+                  const std::vector<char>& captured, int count) {
+    std::vector<std::size_t> order(seconds.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(count));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown),
+                      order.end(),
+                      [&](std::size_t a, std::size_t b) { return seconds[a] > seconds[b]; });
+    for (std::size_t k = 0; k < shown; ++k) {
+        const std::size_t i = order[k];
+        std::printf("%s: frame %zu (%.2f s) %.3f ms%s\n", mode, i,
+                    static_cast<double>(i) * kBudgetSeconds, seconds[i] * 1e3,
+                    captured[i] ? " screenshot" : "");
+    }
+}
+
 // Several replays of one mode. A replay is deterministic, so frame i is the same work every
 // time: its cheapest run is its cost without the noise of other processes on the machine.
 struct Summary {
@@ -240,7 +256,8 @@ struct Summary {
     bool accelerated = false;
 };
 
-bool measure(const char* mode, const std::string& recording, int runs, Summary& summary) {
+bool measure(const char* mode, const std::string& recording, int runs, int slowest,
+             Summary& summary) {
     std::vector<double> cheapest;
     for (int run = 0; run < runs; ++run) {
         Replay replay;
@@ -265,18 +282,23 @@ bool measure(const char* mode, const std::string& recording, int runs, Summary& 
             summary.captures += captured;
         if (run == runs - 1) {
             double total = 0.0;
+            std::size_t counted = 0;
             for (std::size_t i = 0; i < cheapest.size(); ++i) {
-                total += cheapest[i];
                 if (replay.captured[i]) {
                     summary.busiestCapture = std::max(summary.busiestCapture, cheapest[i]);
-                } else if (i == 0) {
+                    continue;
+                }
+                total += cheapest[i];
+                ++counted;
+                if (i == 0) {
                     summary.first = cheapest[i];
                 } else {
                     summary.busiest = std::max(summary.busiest, cheapest[i]);
                 }
             }
+            summary.mean = counted == 0 ? 0.0 : total / static_cast<double>(counted);
             summary.frames = cheapest.size();
-            summary.mean = cheapest.empty() ? 0.0 : total / static_cast<double>(cheapest.size());
+            printSlowest(mode, cheapest, replay.captured, slowest);
         }
     }
     return true;
@@ -299,8 +321,8 @@ void report(const std::string& recording, int runs, const Summary& logic, const 
                 static_cast<double>(logic.frames) * kBudgetSeconds, logic.captures,
                 drawing.accelerated ? "accelerated" : "software");
     std::printf(
-        "frame cost against the 16.7 ms budget (busiest: after the first frame, "
-        "screenshots aside):\n");
+        "frame cost against the 16.7 ms budget (screenshot frames aside; busiest: after the "
+        "first frame):\n");
     std::printf("  %-16s %-19s  %-19s  %-19s  %-19s\n", "", "mean", "busiest", "first frame",
                 "screenshot frame");
     auto row = [](const char* name, const Summary& s) {
@@ -328,10 +350,13 @@ int main(int argc, char** argv) {
         return runChild(std::strcmp(argv[2], "draw") == 0, argv[3], argv[4], argv[5]);
     }
     int runs = 3;
+    int slowest = 0;
     std::string recording = ZELLIVAN_SOURCE_DIR "/bench/data/autoplay.rec";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::clamp(std::atoi(argv[++i]), 1, 100);
+        } else if (std::strcmp(argv[i], "--slowest") == 0 && i + 1 < argc) {
+            slowest = std::clamp(std::atoi(argv[++i]), 0, 1000);
         } else {
             recording = argv[i];
         }
@@ -339,7 +364,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     recording = fs::absolute(recording, ec).string();
     Summary logic, drawing;
-    if (!measure("logic", recording, runs, logic) || !measure("draw", recording, runs, drawing))
+    if (!measure("logic", recording, runs, slowest, logic) ||
+        !measure("draw", recording, runs, slowest, drawing))
         return 1;
     report(recording, runs, logic, drawing);
     return 0;
