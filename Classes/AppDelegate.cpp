@@ -29,8 +29,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(kAnimationInterval);
     // Every scene draws from this sheet; the engine reports a missing one and draws nothing.
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kMainSheet);
-    if (engine::Scene* scene = GameplayScene::createScene()) {
-        director->runWithScene(scene);
+    // The one scene lives for the whole process: a second launch notice keeps it (a second
+    // scene would find the game state's cat list full of the first one's cats).
+    if (director->getSceneStackSize() == 0) {
+        if (engine::Scene* scene = GameplayScene::createScene()) {
+            director->runWithScene(scene);
+        }
     }
     AudioManager::getInstance()->playBackgroundMusic(BackgroundMusicGameplay, true);
     return true;

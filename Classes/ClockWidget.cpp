@@ -7,6 +7,8 @@
 #include <string>
 
 #include "UIBuilder.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
 
 namespace {
 
@@ -66,11 +68,17 @@ void ClockWidget::initWithSeconds(float seconds, const engine::Size& size) {
     }
 }
 
+// Removal with clean-up unschedules the update behind the widget's back; the flag follows the
+// scheduler, so a clock taken off and put back can be started again.
 void ClockWidget::start() {
-    if (!clockRunning) {
+    if (!isClockRunning()) {
         clockRunning = true;
         scheduleUpdate();
     }
+}
+
+bool ClockWidget::isClockRunning() const {
+    return clockRunning && engine::Director::getInstance()->getScheduler()->isUpdateScheduled(this);
 }
 
 void ClockWidget::stop() {

@@ -17,7 +17,8 @@ class ClockWidget : public engine::Node {
     // Idempotent: a second start (or stop) does nothing.
     void start();
     void stop();
-    bool isClockRunning() const { return clockRunning; }
+    // False again once removal with clean-up has stopped the update.
+    bool isClockRunning() const;
     // Counts down by dt (past zero too) and shows the time.
     void update(float dt) override;
 

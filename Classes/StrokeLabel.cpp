@@ -67,14 +67,14 @@ void StrokeLabel::update(float dt) {
     }
 }
 
-// The new outline keeps the opacity the old one was given, so a fading label does not flash.
+// The new outline takes the text's present opacity: the text and the outline are always given
+// the same one, and a fade running on the old outline dies with it while the text's goes on.
 void StrokeLabel::replaceStroke() {
-    uint8_t opacity = 255;
     if (stroke) {
-        opacity = stroke->getSprite()->getOpacity();
         removeChild(stroke, true);
         stroke = nullptr;
     }
+    const uint8_t opacity = label->getOpacity();
     engine::RenderTexture* outline =
         uibuilder::createStroke(label, kRestrokeWidth, kRestrokeColor, kRestrokeOpacity);
     if (!outline) {

@@ -67,7 +67,10 @@ void TallyingLabel::tallyLabel(int target, float duration, bool selfUpdate,
 void TallyingLabel::update(float dt) {
     tallyDuration -= dt;
     if (tallyDuration > 0.f) {
-        const float ratio = (totalDuration - tallyDuration) / totalDuration;
+        float ratio = (totalDuration - tallyDuration) / totalDuration;
+        if (!std::isfinite(ratio)) {
+            ratio = 0.f;  // An endless count (inf - inf) stays on its first number, never "nan".
+        }
         currentValue = std::trunc(startValue + (targetValue - startValue) * double(ratio));
         showNumber(currentValue);
         return;

@@ -256,7 +256,8 @@ void EventDispatcher::dispatchTouchMoved(int id, const Point& viewPoint) {
             RefPtr<Node> keep(listener->node_);
             listener->onTouchMoved(touch.get(), &event);
         }
-        if (listener->swallow_ || event.isStopped()) {
+        // Swallowing decided who could claim at began; every claimant follows its touch.
+        if (event.isStopped()) {
             break;
         }
     }
@@ -303,7 +304,8 @@ void EventDispatcher::finishTouch(int id, bool cancelled, const Point* viewPoint
             auto call = handler;  // the handler may reassign itself
             call(touch.get(), &event);
         }
-        if (listener->swallow_ || event.isStopped()) {
+        // The claim was dropped above, so a claimant skipped here would never hear the end.
+        if (event.isStopped()) {
             break;
         }
     }

@@ -253,6 +253,15 @@ RefPtr<MenuItem> Menu::endPress() {
     return item;
 }
 
+void Menu::resume() {
+    Layer::resume();
+    // A touch that ended while the menu was paused never reached it; without this the menu
+    // would wait for that finger forever and refuse every later press.
+    if (tracking_ && !Director::getInstance()->getEventDispatcher()->isTouchDown(trackedTouchId_)) {
+        endPress();
+    }
+}
+
 // --- Menu: touch handlers -----------------------------------------------------------------------
 
 bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {

@@ -259,12 +259,8 @@ Scene* Node::getScene() const {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child || child->parent_ != this) {
-        return;
-    }
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) {
-        detachChild(child, static_cast<std::size_t>(it - children_.begin()), cleanup);
+    if (child && child->parent_ == this) {
+        detachChild(child, cleanup);
     }
 }
 
@@ -274,8 +270,8 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     }
 }
 
-void Node::detachChild(Node* child, std::size_t /*index*/, bool cleanup) {
-    // The callbacks below may edit this node's children, so the position is looked up again
+void Node::detachChild(Node* child, bool cleanup) {
+    // The callbacks below may edit this node's children, so the position is looked up only
     // afterwards; the child stays alive until it is fully detached.
     RefPtr<Node> keep(child);
     if (child->running_) {
@@ -338,10 +334,9 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::sortAllChildren() {
-    if (reorderDirty_ || !std::is_sorted(children_.begin(), children_.end(), drawsBefore)) {
+    if (!std::is_sorted(children_.begin(), children_.end(), drawsBefore)) {
         std::stable_sort(children_.begin(), children_.end(), drawsBefore);
     }
-    reorderDirty_ = false;
 }
 
 // --- Lifecycle -------------------------------------------------------------------------------

@@ -29,6 +29,47 @@ float steadyRate(const ParticleSystem& system) {
     return system.getLife() > 0.f ? float(system.getTotalParticles()) / system.getLife() : 0.f;
 }
 
+// What the gravity presets differ in; the rest of their set-up is shared.
+struct PresetLook {
+    float duration;
+    Point gravity;
+    float speed, speedVar;
+    float angle, angleVar;
+    float life, lifeVar;
+    float startSize, startSizeVar;
+    Color4F startColor, startColorVar;
+    Color4F endColor, endColorVar;
+    bool additive;
+};
+
+// A gravity emitter at the window centre, particles keeping their size, the soft texture,
+// emitting at the steady rate; a preset adjusts what it does differently afterwards.
+void applyLook(ParticleSystem& system, const PresetLook& look) {
+    system.setDuration(look.duration);
+    system.setEmitterMode(ParticleSystem::Mode::GRAVITY);
+    system.setGravity(look.gravity);
+    system.setSpeed(look.speed);
+    system.setSpeedVar(look.speedVar);
+    system.setAngle(look.angle);
+    system.setAngleVar(look.angleVar);
+    system.setPosition(windowCentre());
+    system.setLife(look.life);
+    system.setLifeVar(look.lifeVar);
+    system.setStartSize(look.startSize);
+    system.setStartSizeVar(look.startSizeVar);
+    system.setEndSize(ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
+    system.setStartColor(look.startColor);
+    system.setStartColorVar(look.startColorVar);
+    system.setEndColor(look.endColor);
+    system.setEndColorVar(look.endColorVar);
+    system.setEmissionRate(steadyRate(system));
+    system.setTexture(softParticleTexture());
+    system.setBlendAdditive(look.additive);
+}
+
+constexpr Color4F kClear(0.f, 0.f, 0.f, 0.f);
+constexpr Color4F kBlack(0.f, 0.f, 0.f, 1.f);
+
 }  // namespace
 
 // --- Explosion: one short burst in every direction, slow to fade ---------------------------
@@ -43,26 +84,23 @@ bool ParticleExplosion::initWithTotalParticles(int n) {
     if (!ParticleSystem::initWithTotalParticles(n)) {
         return false;
     }
-    setDuration(0.1f);
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Point::ZERO);
-    setSpeed(70.f);
-    setSpeedVar(40.f);
-    setAngle(90.f);
-    setAngleVar(360.f);
-    setPosition(windowCentre());
-    setLife(5.f);
-    setLifeVar(2.f);
-    setStartSize(15.f);
-    setStartSizeVar(10.f);
-    setEndSize(START_SIZE_EQUAL_TO_END_SIZE);
-    setStartColor(Color4F(0.7f, 0.1f, 0.2f, 1.f));
-    setStartColorVar(Color4F(0.5f, 0.5f, 0.5f, 0.f));
-    setEndColor(Color4F(0.5f, 0.5f, 0.5f, 0.f));
-    setEndColorVar(Color4F(0.5f, 0.5f, 0.5f, 0.f));
+    applyLook(*this, {.duration = 0.1f,
+                      .gravity = Point::ZERO,
+                      .speed = 70.f,
+                      .speedVar = 40.f,
+                      .angle = 90.f,
+                      .angleVar = 360.f,
+                      .life = 5.f,
+                      .lifeVar = 2.f,
+                      .startSize = 15.f,
+                      .startSizeVar = 10.f,
+                      .startColor = Color4F(0.7f, 0.1f, 0.2f, 1.f),
+                      .startColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.f),
+                      .endColor = Color4F(0.5f, 0.5f, 0.5f, 0.f),
+                      .endColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.f),
+                      .additive = false});
+    // The whole pool goes out within the burst.
     setEmissionRate(float(getTotalParticles()) / getDuration());
-    setTexture(softParticleTexture());
-    setBlendAdditive(false);
     return true;
 }
 
@@ -78,26 +116,21 @@ bool ParticleSun::initWithTotalParticles(int n) {
     if (!ParticleSystem::initWithTotalParticles(n)) {
         return false;
     }
-    setDuration(DURATION_INFINITY);
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Point::ZERO);
-    setSpeed(20.f);
-    setSpeedVar(5.f);
-    setAngle(90.f);
-    setAngleVar(360.f);
-    setPosition(windowCentre());
-    setLife(1.f);
-    setLifeVar(0.5f);
-    setStartSize(30.f);
-    setStartSizeVar(10.f);
-    setEndSize(START_SIZE_EQUAL_TO_END_SIZE);
-    setStartColor(Color4F(0.75f, 0.25f, 0.12f, 1.f));
-    setStartColorVar(Color4F(0.f, 0.f, 0.f, 0.f));
-    setEndColor(Color4F(0.f, 0.f, 0.f, 1.f));
-    setEndColorVar(Color4F(0.f, 0.f, 0.f, 0.f));
-    setEmissionRate(steadyRate(*this));
-    setTexture(softParticleTexture());
-    setBlendAdditive(true);
+    applyLook(*this, {.duration = DURATION_INFINITY,
+                      .gravity = Point::ZERO,
+                      .speed = 20.f,
+                      .speedVar = 5.f,
+                      .angle = 90.f,
+                      .angleVar = 360.f,
+                      .life = 1.f,
+                      .lifeVar = 0.5f,
+                      .startSize = 30.f,
+                      .startSizeVar = 10.f,
+                      .startColor = Color4F(0.75f, 0.25f, 0.12f, 1.f),
+                      .startColorVar = kClear,
+                      .endColor = kBlack,
+                      .endColorVar = kClear,
+                      .additive = true});
     return true;
 }
 
@@ -113,26 +146,21 @@ bool ParticleFireworks::initWithTotalParticles(int n) {
     if (!ParticleSystem::initWithTotalParticles(n)) {
         return false;
     }
-    setDuration(DURATION_INFINITY);
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Point(0.f, -90.f));
-    setSpeed(180.f);
-    setSpeedVar(50.f);
-    setAngle(90.f);
-    setAngleVar(20.f);
-    setPosition(windowCentre());
-    setLife(3.5f);
-    setLifeVar(1.f);
-    setStartSize(8.f);
-    setStartSizeVar(2.f);
-    setEndSize(START_SIZE_EQUAL_TO_END_SIZE);
-    setStartColor(Color4F(0.5f, 0.5f, 0.5f, 1.f));
-    setStartColorVar(Color4F(0.5f, 0.5f, 0.5f, 0.1f));
-    setEndColor(Color4F(0.1f, 0.1f, 0.1f, 0.2f));
-    setEndColorVar(Color4F(0.1f, 0.1f, 0.1f, 0.2f));
-    setEmissionRate(steadyRate(*this));
-    setTexture(softParticleTexture());
-    setBlendAdditive(false);
+    applyLook(*this, {.duration = DURATION_INFINITY,
+                      .gravity = Point(0.f, -90.f),
+                      .speed = 180.f,
+                      .speedVar = 50.f,
+                      .angle = 90.f,
+                      .angleVar = 20.f,
+                      .life = 3.5f,
+                      .lifeVar = 1.f,
+                      .startSize = 8.f,
+                      .startSizeVar = 2.f,
+                      .startColor = Color4F(0.5f, 0.5f, 0.5f, 1.f),
+                      .startColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.1f),
+                      .endColor = Color4F(0.1f, 0.1f, 0.1f, 0.2f),
+                      .endColorVar = Color4F(0.1f, 0.1f, 0.1f, 0.2f),
+                      .additive = false});
     return true;
 }
 
@@ -148,27 +176,23 @@ bool ParticleFire::initWithTotalParticles(int n) {
     if (!ParticleSystem::initWithTotalParticles(n)) {
         return false;
     }
-    setDuration(DURATION_INFINITY);
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Point::ZERO);
-    setSpeed(60.f);
-    setSpeedVar(20.f);
-    setAngle(90.f);
-    setAngleVar(10.f);
+    applyLook(*this, {.duration = DURATION_INFINITY,
+                      .gravity = Point::ZERO,
+                      .speed = 60.f,
+                      .speedVar = 20.f,
+                      .angle = 90.f,
+                      .angleVar = 10.f,
+                      .life = 3.f,
+                      .lifeVar = 0.25f,
+                      .startSize = 54.f,
+                      .startSizeVar = 10.f,
+                      .startColor = Color4F(0.76f, 0.25f, 0.12f, 1.f),
+                      .startColorVar = kClear,
+                      .endColor = kBlack,
+                      .endColorVar = kClear,
+                      .additive = true});
     setPosition(Point(windowCentre().x, 60.f));
     setPosVar(Point(40.f, 20.f));
-    setLife(3.f);
-    setLifeVar(0.25f);
-    setStartSize(54.f);
-    setStartSizeVar(10.f);
-    setEndSize(START_SIZE_EQUAL_TO_END_SIZE);
-    setStartColor(Color4F(0.76f, 0.25f, 0.12f, 1.f));
-    setStartColorVar(Color4F(0.f, 0.f, 0.f, 0.f));
-    setEndColor(Color4F(0.f, 0.f, 0.f, 1.f));
-    setEndColorVar(Color4F(0.f, 0.f, 0.f, 0.f));
-    setEmissionRate(steadyRate(*this));
-    setTexture(softParticleTexture());
-    setBlendAdditive(true);
     return true;
 }
 
@@ -184,30 +208,25 @@ bool ParticleGalaxy::initWithTotalParticles(int n) {
     if (!ParticleSystem::initWithTotalParticles(n)) {
         return false;
     }
-    setDuration(DURATION_INFINITY);
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Point::ZERO);
-    setSpeed(60.f);
-    setSpeedVar(10.f);
+    applyLook(*this, {.duration = DURATION_INFINITY,
+                      .gravity = Point::ZERO,
+                      .speed = 60.f,
+                      .speedVar = 10.f,
+                      .angle = 90.f,
+                      .angleVar = 360.f,
+                      .life = 4.f,
+                      .lifeVar = 1.f,
+                      .startSize = 37.f,
+                      .startSizeVar = 10.f,
+                      .startColor = Color4F(0.12f, 0.25f, 0.76f, 1.f),
+                      .startColorVar = kClear,
+                      .endColor = kBlack,
+                      .endColorVar = kClear,
+                      .additive = true});
     setRadialAccel(-80.f);
     setRadialAccelVar(0.f);
     setTangentialAccel(80.f);
     setTangentialAccelVar(0.f);
-    setAngle(90.f);
-    setAngleVar(360.f);
-    setPosition(windowCentre());
-    setLife(4.f);
-    setLifeVar(1.f);
-    setStartSize(37.f);
-    setStartSizeVar(10.f);
-    setEndSize(START_SIZE_EQUAL_TO_END_SIZE);
-    setStartColor(Color4F(0.12f, 0.25f, 0.76f, 1.f));
-    setStartColorVar(Color4F(0.f, 0.f, 0.f, 0.f));
-    setEndColor(Color4F(0.f, 0.f, 0.f, 1.f));
-    setEndColorVar(Color4F(0.f, 0.f, 0.f, 0.f));
-    setEmissionRate(steadyRate(*this));
-    setTexture(softParticleTexture());
-    setBlendAdditive(true);
     return true;
 }
 

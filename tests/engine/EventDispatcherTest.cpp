@@ -115,6 +115,20 @@ TEST_F(EventDispatcherTest, EachTouchGoesToTheListenersThatClaimedIt) {
     EXPECT_TRUE(dispatcher()->getTouchIdsDown().empty());
 }
 
+TEST_F(EventDispatcherTest, EveryClaimantHearsTheEndEvenAfterAReorder) {
+    Node* top = child(scene_, 1);
+    Node* bottom = child(scene_, 0);
+    listen(top, "top", true, false);
+    listen(bottom, "bottom", true, true);
+
+    dispatcher()->dispatchTouchBegan(0, Point(0, 0));
+    bottom->setLocalZOrder(2);  // the swallowing claimant now lies on top
+    dispatcher()->dispatchTouchMoved(0, Point(1, 1));
+    dispatcher()->dispatchTouchEnded(0, Point(1, 1));
+    EXPECT_EQ(log_, (Log{"top began 0", "bottom began 0", "bottom moved 0", "top moved 0",
+                         "bottom ended 0", "top ended 0"}));
+}
+
 TEST_F(EventDispatcherTest, AHandlerMayRemoveItsOwnNode) {
     Node* button = child(scene_, 1);
     auto* listener = EventListenerTouchOneByOne::create();

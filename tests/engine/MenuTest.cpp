@@ -294,6 +294,17 @@ TEST_F(MenuTest, MenuLeavingTheStageDropsThePress) {
     EXPECT_EQ(activations_, 1);
 }
 
+TEST_F(MenuTest, MenuPausedDuringAPressTakesTheNextOne) {
+    down(kOnItem);
+    menu_->pause();
+    up(kOnItem);  // a paused menu hears nothing of this
+    menu_->resume();
+    down(kOnItem);
+    up(kOnItem);
+    EXPECT_EQ(activations_, 1);
+    EXPECT_FALSE(item_->isSelected());
+}
+
 // --- Geometry and looks
 // ---------------------------------------------------------------------------
 

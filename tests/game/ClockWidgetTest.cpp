@@ -98,7 +98,16 @@ TEST_F(ClockWidgetTest, CountsDownWhileRunningAndHidesTheFullCaption) {
     widget->removeFromParent();
     stepFrames(3, 0.5f);
     EXPECT_FLOAT_EQ(widget->getSecondsDuration(), 9.5f) << "removed: no more countdown";
+    EXPECT_FALSE(widget->isClockRunning());
+
+    // Put back, it starts again.
+    scene()->addChild(widget);
     widget->release();
+    widget->start();
+    EXPECT_TRUE(widget->isClockRunning());
+    stepFrames(1, 0.5f);
+    EXPECT_FLOAT_EQ(widget->getSecondsDuration(), 9.f);
+    EXPECT_EQ(widget->getSecondsLabel()->getString(), "09");
 }
 
 TEST_F(ClockWidgetTest, AbsurdTimesShowSomethingFinite) {

@@ -171,6 +171,29 @@ TEST_F(StrokeLabelTest, FlyFadeAndDeleteEndsRemoved) {
     container->release();
 }
 
+// The outline is rebuilt every frame of a count; each new one must go on fading with the text
+// rather than stay at the opacity the first rebuilt one happened to have.
+TEST_F(StrokeLabelTest, AnOutlineRebuiltDuringTheFlightFadesWithTheText) {
+    StrokeLabel* container = build("0", scene());
+    container->getLabel()->useParticleFx(TallyCompleteParticleFXNone);
+    container->retain();
+    container->tallyLabel(500, 2.f);
+    container->flyFadeAndDelete(Point(100.f, 100.f), 1.f);
+    stepFrames(48);  // 0.8 s: the text is well into its fade, the count still runs
+    ASSERT_TRUE(container->getIsTallying());
+    ASSERT_NE(container->getStroke(), nullptr);
+    const int text = container->getLabel()->getOpacity();
+    EXPECT_LT(text, 200);
+    EXPECT_EQ(container->getStroke()->getSprite()->getOpacity(), text);
+
+    // Set outright (as a cascading parent does), the next outline keeps the opacity too.
+    container->setOpacity(40);
+    container->getLabel()->stopAllActions();
+    stepFrames(1);
+    EXPECT_EQ(container->getStroke()->getSprite()->getOpacity(), 40);
+    container->release();
+}
+
 TEST_F(StrokeLabelTest, RemoveScoreLabelIgnoresOtherSenders) {
     StrokeLabel* container = build("7", scene());
     engine::Node* other = engine::Node::create();

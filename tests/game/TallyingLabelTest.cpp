@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ TEST_F(TallyingLabelTest, CountsInWholeStepsAndCelebratesTheEnd) {
     EXPECT_FLOAT_EQ(l->getScale(), 1.f) << "the pulse comes back";
 }
 
+// The builders scale labels to the screen; the burst must still leave from the text's middle,
+// so it is placed by the label's own size, not by its size as scaled in its parent.
+TEST_F(TallyingLabelTest, AScaledLabelBurstsFromTheMiddleOfItsText) {
+    TallyingLabel* l = label("0");
+    l->setScale(1.44f);
+    l->pulseOnTallyComplete(false);
+    l->tallyLabel(8, 0.f, false, TallySFXVersionA);
+    l->update(0.f);
+    ASSERT_EQ(particleSystemsIn(l), 1);
+    const engine::Size size = l->getContentSize();
+    EXPECT_EQ(l->getChildren().front()->getPosition(), Point(size.width / 2.f, size.height / 2.f));
+}
+
 TEST_F(TallyingLabelTest, CountsDownToZero) {
     TallyingLabel* l = label("50");
     l->tallyLabel(0, 1.f, false, TallySFXVersionB);
@@ -95,6 +109,13 @@ TEST_F(TallyingLabelTest, TextThatIsNotANumberCountsFromZero) {
     TallyingLabel* l = label("Score");
     l->tallyLabel(10, 1.f, false, TallySFXVersionA);
     l->update(0.5f);
+    EXPECT_EQ(l->getString(), "5");
+}
+
+TEST_F(TallyingLabelTest, AnEndlessCountStaysOnItsFirstNumber) {
+    TallyingLabel* l = label("5");
+    l->tallyLabel(100, std::numeric_limits<float>::infinity(), false, TallySFXVersionA);
+    l->update(0.1f);
     EXPECT_EQ(l->getString(), "5");
 }
 

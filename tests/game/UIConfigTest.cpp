@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ScreenManager.h"
+#include "UIBuilder.h"
 #include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "support/UIToolkitFixture.h"
 
 namespace {
 
@@ -72,6 +75,32 @@ TEST_F(UIConfigTest, ReferenceAreasAreTakenAtConstruction) {
     copy.zOrder = 5;
     EXPECT_EQ(label.zOrder, 0);
     EXPECT_EQ(copy.relativeArea, label.relativeArea);
+}
+
+// An image record made before the screen size is known keeps its 0 x 0 area, so whatever is
+// placed with it lands on its parent's origin, even once the size is known.
+using UIConfigPlacementTest = uitest::UIToolkitFixture;
+
+TEST_F(UIConfigPlacementTest, AnEarlyImageConfigPlacesAtTheParentsOrigin) {
+    const engine::Size screen = ScreenManager::getInstance()->getScreenSize();
+    ScreenManager::getInstance()->setScreenSize(engine::Size(0.f, 0.f));
+    const uibuilder::_ImageConfig early;
+    ScreenManager::getInstance()->setScreenSize(screen);
+
+    engine::Node* parent = engine::Node::create();
+    parent->setPosition(engine::Point(200.f, 300.f));
+    scene()->addChild(parent);
+    for (const engine::Point at : {engine::Point(0.5f, 0.5f), engine::Point(1.f, 0.25f)}) {
+        engine::Sprite* sprite = uibuilder::addImage("starburst.png", at, parent, early);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getPosition(), engine::Point::ZERO);
+    }
+    // The same call with a record made now lands at the fraction of the screen.
+    const uibuilder::_ImageConfig later;
+    engine::Sprite* placed =
+        uibuilder::addImage("starburst.png", engine::Point(0.5f, 0.5f), parent, later);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->getPosition(), engine::Point(screen.width / 2.f, screen.height / 2.f));
 }
 
 }  // namespace

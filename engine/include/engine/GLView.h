@@ -19,7 +19,7 @@ struct GLContextAttrs {
 };
 
 class GLView : public Ref {
-public:
+  public:
     // The frame size is the device screen chosen by the runner (--device).
     static GLView* create(const std::string& viewName);
     static GLView* createWithRect(const std::string& viewName, const Rect& rect);
@@ -34,7 +34,7 @@ public:
     static void setDefaultFrameSize(const Size& size);
     static Size getDefaultFrameSize();
 
-private:
+  private:
     GLView() = default;
     std::string viewName_;
     Size frameSize_;

@@ -22,9 +22,9 @@ const char* sourceName(const char* file);
 
 // Checks a programming error that cannot happen with the built-in data; names the caller's
 // source file ("Classes/GameLevelDataController.cpp") in its message.
-#define ENGINE_ASSERT(cond, message)                                                  \
-    do {                                                                              \
-        if (!(cond)) {                                                                \
+#define ENGINE_ASSERT(cond, message)                                                      \
+    do {                                                                                  \
+        if (!(cond)) {                                                                    \
             ::engine::assertionFailed(::engine::sourceName(__FILE__), __LINE__, message); \
-        }                                                                             \
+        }                                                                                 \
     } while (0)

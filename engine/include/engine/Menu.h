@@ -110,6 +110,8 @@ class Menu : public Layer {
     void onEnter() override;
     // Drops a press in progress without activating anything.
     void onExit() override;
+    // Drops a press whose touch ended while the menu was paused.
+    void resume() override;
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;

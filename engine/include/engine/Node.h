@@ -220,7 +220,7 @@ class Node : public Ref {
     }
 
     void insertChild(Node* child, int localZOrder);
-    void detachChild(Node* child, std::size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     Point position_;
     Point anchorPoint_;
@@ -240,7 +240,6 @@ class Node : public Ref {
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
-    bool reorderDirty_ = false;
     int localZOrder_ = 0;
     std::uint64_t orderOfArrival_ = 0;
     int tag_ = INVALID_TAG;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Touch : public Ref {
-public:
+  public:
     Touch() = default;
     int getId() const { return id_; }
     Point getLocationInView() const { return point_; }
@@ -22,7 +22,7 @@ public:
     // Used by the dispatcher as input arrives.
     void setTouchInfo(int id, const Point& viewPoint);
 
-private:
+  private:
     int id_ = 0;
     bool started_ = false;
     Point point_;
@@ -32,11 +32,11 @@ private:
 
 // Passed to listeners; stopPropagation keeps later listeners from seeing this touch event.
 class Event {
-public:
+  public:
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-private:
+  private:
     bool stopped_ = false;
 };
 

@@ -18,9 +18,21 @@ struct Point {
     constexpr Point operator-() const { return {-x, -y}; }
     constexpr Point operator*(float s) const { return {x * s, y * s}; }
     constexpr Point operator/(float s) const { return {x / s, y / s}; }
-    Point& operator+=(const Point& o) { x += o.x; y += o.y; return *this; }
-    Point& operator-=(const Point& o) { x -= o.x; y -= o.y; return *this; }
-    Point& operator*=(float s) { x *= s; y *= s; return *this; }
+    Point& operator+=(const Point& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Point& operator-=(const Point& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Point& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Point& o) const { return x == o.x && y == o.y; }
     constexpr bool operator!=(const Point& o) const { return !(*this == o); }
 
@@ -42,7 +54,9 @@ struct Point {
 inline constexpr Point Point::ZERO{0.f, 0.f};
 inline constexpr Point Point::ANCHOR_MIDDLE{0.5f, 0.5f};
 inline constexpr Point Point::ANCHOR_BOTTOM_LEFT{0.f, 0.f};
-inline constexpr Point operator*(float s, const Point& p) { return p * s; }
+inline constexpr Point operator*(float s, const Point& p) {
+    return p * s;
+}
 using Vec2 = Point;
 
 struct Size {
@@ -159,8 +173,8 @@ struct AffineTransform {
     }
     // this ∘ other: apply other first, then this.
     constexpr AffineTransform concat(const AffineTransform& o) const {
-        return {a * o.a + c * o.b,       b * o.a + d * o.b,       a * o.c + c * o.d,
-                b * o.c + d * o.d,       a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     AffineTransform inverted() const {
         float det = a * d - b * c;

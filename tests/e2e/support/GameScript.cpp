@@ -143,16 +143,4 @@ std::string GameScript::text() const {
     return out;
 }
 
-int GameScript::totalFrames() const {
-    int total = 0;
-    for (const ScriptStep& step : steps_) {
-        if (step.kind == ScriptStep::Kind::Frames) {
-            total += step.frames;
-        } else if (step.kind == ScriptStep::Kind::Screenshot) {
-            ++total;
-        }
-    }
-    return total;
-}
-
 }  // namespace e2e

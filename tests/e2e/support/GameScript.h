@@ -46,7 +46,6 @@ class GameScript {
 
     const std::vector<ScriptStep>& steps() const { return steps_; }
     std::string text() const;
-    int totalFrames() const;
 
   private:
     GameScript& add(ScriptStep step);

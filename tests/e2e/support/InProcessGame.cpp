@@ -227,8 +227,7 @@ engine::Point viewPositionOf(const HunterBot* hunter) {
 
 namespace {
 
-// How close to the cat the point is, now and over the next moments of its present leap or
-// crawl; the smallest distance counts.
+// How close the cat is to the point, now or later on its present leap; in cat radii.
 float danger(const HunterBot* hunter, engine::Point p) {
     const engine::Point at = hunter->getPosition();
     float nearest = at.distance(p);
@@ -241,39 +240,45 @@ float danger(const HunterBot* hunter, engine::Point p) {
             nearest = std::min(nearest, (to - direction * along).length());
         }
     }
-    return nearest;
+    return nearest / hunter->getRadius();
+}
+
+// The point of a grid over the screen (away from the edges the cats live on) that is
+// farthest from every cat, in scene coordinates.
+engine::Point safestPoint(const std::vector<HunterBot*>& hunters) {
+    constexpr int kColumns = 15;
+    constexpr int kRows = 27;
+    constexpr float kMargin = 0.12f;
+    engine::Point best;
+    float bestScore = -1.f;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) {
+            const engine::Point p(
+                kScreenWidth * (kMargin + (1.f - 2.f * kMargin) * c / (kColumns - 1)),
+                kScreenHeight * (kMargin + (1.f - 2.f * kMargin) * r / (kRows - 1)));
+            float score = std::numeric_limits<float>::max();
+            for (const HunterBot* hunter : hunters) {
+                score = std::min(score, danger(hunter, p));
+            }
+            if (score > bestScore) {
+                bestScore = score;
+                best = p;
+            }
+        }
+    }
+    return best;
 }
 
 }  // namespace
 
 bool keepFingerAwayFromCats(InProcessGame& game, GameScript& script,
                             const std::function<bool()>& done, int maxFrames) {
-    constexpr int kColumns = 15;
-    constexpr int kRows = 27;
-    constexpr float kMargin = 0.12f;
     engine::Point held(-1.f, -1.f);
     for (int frame = 0; frame < maxFrames; ++frame) {
         if (done()) {
             return true;
         }
-        engine::Point best;
-        float bestScore = -1.f;
-        for (int c = 0; c < kColumns; ++c) {
-            for (int r = 0; r < kRows; ++r) {
-                const engine::Point scene(
-                    kScreenWidth * (kMargin + (1.f - 2.f * kMargin) * c / (kColumns - 1)),
-                    kScreenHeight * (kMargin + (1.f - 2.f * kMargin) * r / (kRows - 1)));
-                float score = std::numeric_limits<float>::max();
-                for (const HunterBot* hunter : game.hunters()) {
-                    score = std::min(score, danger(hunter, scene) / hunter->getRadius());
-                }
-                if (score > bestScore) {
-                    bestScore = score;
-                    best = scene;
-                }
-            }
-        }
-        const engine::Point view = sceneToView(best);
+        const engine::Point view = sceneToView(safestPoint(game.hunters()));
         if (view != held) {
             script.move(view);
             held = view;
