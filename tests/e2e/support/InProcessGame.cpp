@@ -10,27 +10,20 @@
 #include <limits>
 
 #include "AppDelegate.h"
-#include "AudioManager.h"
 #include "BotState.h"
 #include "GameManager.h"
 #include "GameplayScene.h"
 #include "HunterBot.h"
-#include "PopupDispatcher.h"
-#include "ScaleManager.h"
-#include "ScreenManager.h"
-#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
-#include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
 #include "engine/Window.h"
+#include "game/support/GameTeardown.h"
 #include "support/Process.h"
 
 namespace e2e {
@@ -76,21 +69,8 @@ InProcessGame::InProcessGame() : folder_(apptest::makeTempDir("e2e-inprocess")) 
 }
 
 InProcessGame::~InProcessGame() {
-    // The list only points at the scene's children: empty it before they go.
-    if (GameManager* game = GameManager::getInstance()) {
-        game->hunters.clear();
-    }
-    engine::Director::destroyInstance();
-    PopupDispatcher::destroyInstance();
-    GameManager::destroyInstance();
-    AudioManager::destroyInstance();
-    engine::AudioEngine::destroyInstance();
-    ScaleManager::destroyInstance();
-    ScreenManager::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
+    destroyGameSingletons();
     engine::SettingsStore::destroyInstance();
-    engine::AutoreleasePool::getInstance().drain();
     app_.reset();
     // After everything drawn with it.
     context_.reset();
