@@ -5,7 +5,6 @@
 #include "GameplayScene.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "GameManager.h"
 #include "PopupDispatcher.h"
@@ -30,8 +29,7 @@ class GameplaySceneTest : public ::testing::Test {
         auto* files = engine::FileUtils::getInstance();
         files->clearSearchPaths();
         files->addSearchPath(ZELLIVAN_ASSETS_DIR, true);
-        unsigned short start[3] = {0, 0, 0};
-        seed48(start);
+        resetLrand48ToProcessStart();
     }
     void TearDown() override {
         tearDownGame();

@@ -2,7 +2,6 @@
 #include "support/InProcessGame.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/Window.h"
 #include "game/support/GameTeardown.h"
+#include "game/support/Rand48Control.h"
 #include "support/Process.h"
 
 namespace e2e {
@@ -31,13 +31,6 @@ namespace e2e {
 namespace {
 
 constexpr float kFrameDelta = 1.f / 60.f;
-
-// The state lrand48 starts in when nothing seeds it, as in a fresh zellivan process (glibc
-// starts from zero with the standard multiplier and addend, which seed48 restores).
-void resetRand48ToProcessStart() {
-    unsigned short start[3] = {0, 0, 0};
-    seed48(start);
-}
 
 }  // namespace
 
@@ -48,7 +41,7 @@ InProcessGame::InProcessGame() : folder_(apptest::makeTempDir("e2e-inprocess")) 
     engine::SettingsStore::destroyInstance();
     files->setWritablePath(folder_);
     engine::GLView::setDefaultFrameSize(engine::Size(kScreenWidth, kScreenHeight));
-    resetRand48ToProcessStart();
+    resetLrand48ToProcessStart();
     // Pictures need a renderer to have a size (a button without one takes no touch); frames
     // are not drawn, as in the runner's headless mode.
     if (engine::Window::holdVideoUntilExit(true)) {
