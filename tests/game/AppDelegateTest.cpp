@@ -7,17 +7,13 @@
 #include "GameManager.h"
 #include "GameplayScene.h"
 #include "HunterBot.h"
-#include "PopupDispatcher.h"
-#include "ScaleManager.h"
-#include "ScreenManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
-#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "support/GameTeardown.h"
 #include "support/TempWritableFolder.h"
 
 namespace {
@@ -32,19 +28,7 @@ class AppDelegateTest : public ::testing::Test {
         engine::AudioEngine::getInstance()->setBackend(nullptr);
     }
     void TearDown() override {
-        if (GameManager* game = GameManager::getInstance()) {
-            game->hunters.clear();
-        }
-        engine::Director::destroyInstance();
-        PopupDispatcher::destroyInstance();
-        GameManager::destroyInstance();
-        AudioManager::destroyInstance();
-        engine::AudioEngine::destroyInstance();
-        ScaleManager::destroyInstance();
-        ScreenManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::AutoreleasePool::getInstance().drain();
+        destroyGameSingletons();
         engine::FileUtils::getInstance()->clearSearchPaths();
     }
     engine::RecordingAudioBackend& audio() {

@@ -5,22 +5,17 @@
 #include "GameplayScene.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include "AudioManager.h"
 #include "GameManager.h"
 #include "PopupDispatcher.h"
-#include "ScaleManager.h"
-#include "ScreenManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
-#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
 #include "engine/Touch.h"
+#include "support/GameTeardown.h"
 #include "support/Rand48Control.h"
 #include "support/TempWritableFolder.h"
 
@@ -34,8 +29,7 @@ class GameplaySceneTest : public ::testing::Test {
         auto* files = engine::FileUtils::getInstance();
         files->clearSearchPaths();
         files->addSearchPath(ZELLIVAN_ASSETS_DIR, true);
-        unsigned short start[3] = {0, 0, 0};
-        seed48(start);
+        resetLrand48ToProcessStart();
     }
     void TearDown() override {
         tearDownGame();
@@ -56,21 +50,7 @@ class GameplaySceneTest : public ::testing::Test {
         step(1, 0.f);
         return static_cast<GameplayScene*>(scene->getChildren().front());
     }
-    void tearDownGame() {
-        if (GameManager* game = GameManager::getInstance()) {
-            game->hunters.clear();
-        }
-        engine::Director::destroyInstance();
-        PopupDispatcher::destroyInstance();
-        GameManager::destroyInstance();
-        AudioManager::destroyInstance();
-        engine::AudioEngine::destroyInstance();
-        ScaleManager::destroyInstance();
-        ScreenManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::AutoreleasePool::getInstance().drain();
-    }
+    void tearDownGame() { destroyGameSingletons(); }
     void step(int frames, float dt = kFrame) {
         for (int i = 0; i < frames; ++i) {
             engine::Director::getInstance()->mainLoop(dt);

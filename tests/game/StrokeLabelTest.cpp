@@ -259,8 +259,8 @@ TEST_F(StrokeLabelTest, AShowcaseSceneDrawsEveryPiece) {
     const char* keep = std::getenv("ZELLIVAN_UI_SHOWCASE");
     uitest::Capture image = capture(keep ? keep : "showcase.png");
     ASSERT_TRUE(image.valid());
-    EXPECT_EQ(image.width, 1080);
-    EXPECT_EQ(image.height, 1920);
+    EXPECT_EQ(image.width(), 1080);
+    EXPECT_EQ(image.height(), 1920);
 }
 
 }  // namespace

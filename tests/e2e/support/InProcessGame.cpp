@@ -2,7 +2,6 @@
 #include "support/InProcessGame.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,27 +9,21 @@
 #include <limits>
 
 #include "AppDelegate.h"
-#include "AudioManager.h"
 #include "BotState.h"
 #include "GameManager.h"
 #include "GameplayScene.h"
 #include "HunterBot.h"
-#include "PopupDispatcher.h"
-#include "ScaleManager.h"
-#include "ScreenManager.h"
-#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
-#include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
 #include "engine/Window.h"
+#include "game/support/GameTeardown.h"
+#include "game/support/Rand48Control.h"
 #include "support/Process.h"
 
 namespace e2e {
@@ -38,13 +31,6 @@ namespace e2e {
 namespace {
 
 constexpr float kFrameDelta = 1.f / 60.f;
-
-// The state lrand48 starts in when nothing seeds it, as in a fresh zellivan process (glibc
-// starts from zero with the standard multiplier and addend, which seed48 restores).
-void resetRand48ToProcessStart() {
-    unsigned short start[3] = {0, 0, 0};
-    seed48(start);
-}
 
 }  // namespace
 
@@ -55,7 +41,7 @@ InProcessGame::InProcessGame() : folder_(apptest::makeTempDir("e2e-inprocess")) 
     engine::SettingsStore::destroyInstance();
     files->setWritablePath(folder_);
     engine::GLView::setDefaultFrameSize(engine::Size(kScreenWidth, kScreenHeight));
-    resetRand48ToProcessStart();
+    resetLrand48ToProcessStart();
     // Pictures need a renderer to have a size (a button without one takes no touch); frames
     // are not drawn, as in the runner's headless mode.
     if (engine::Window::holdVideoUntilExit(true)) {
@@ -76,21 +62,8 @@ InProcessGame::InProcessGame() : folder_(apptest::makeTempDir("e2e-inprocess")) 
 }
 
 InProcessGame::~InProcessGame() {
-    // The list only points at the scene's children: empty it before they go.
-    if (GameManager* game = GameManager::getInstance()) {
-        game->hunters.clear();
-    }
-    engine::Director::destroyInstance();
-    PopupDispatcher::destroyInstance();
-    GameManager::destroyInstance();
-    AudioManager::destroyInstance();
-    engine::AudioEngine::destroyInstance();
-    ScaleManager::destroyInstance();
-    ScreenManager::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
+    destroyGameSingletons();
     engine::SettingsStore::destroyInstance();
-    engine::AutoreleasePool::getInstance().drain();
     app_.reset();
     // After everything drawn with it.
     context_.reset();

@@ -51,6 +51,13 @@ inline void installStateBefore(std::uint64_t next) {
 
 }  // namespace rand48
 
+// The state lrand48 starts in when nothing seeds it, as in a fresh process (glibc starts from
+// zero with the standard multiplier and addend, which seed48 restores).
+inline void resetLrand48ToProcessStart() {
+    unsigned short start[3] = {0, 0, 0};
+    seed48(start);
+}
+
 // The next lrand48() returns exactly value31 (0 to 2^31 - 1).
 inline void setNextLrand48(std::uint32_t value31) {
     rand48::installStateBefore(static_cast<std::uint64_t>(value31 & rand48::kMaxValue) << 17);

@@ -1,12 +1,7 @@
 // UIToolkitFixture: engine, managers, test pictures and the optional headless renderer.
 #include "support/UIToolkitFixture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 
 #include "ScaleManager.h"
 #include "ScreenManager.h"
@@ -21,36 +16,8 @@ namespace uitest {
 
 namespace {
 
-bool writePNG(const std::string& path, int w, int h,
-              const std::function<engine::Color4B(int, int)>& pixel) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        return false;
-    }
-    for (int row = 0; row < h; ++row) {
-        auto* dst = static_cast<std::uint8_t*>(surface->pixels) + row * surface->pitch;
-        for (int column = 0; column < w; ++column) {
-            const engine::Color4B c = pixel(column, row);
-            std::uint8_t* p = dst + column * 4;
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
-    }
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
-}
-
-bool writeText(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok;
-}
+using enginetest::writePNG;
+using enginetest::writeTextFile;
 
 engine::Color4B solid(engine::Color4B c) {
     return c;
@@ -103,14 +70,6 @@ std::string particlePlist() {
 
 }  // namespace
 
-engine::Color4B Capture::pixelAt(int x, int y) const {
-    const int row = height - 1 - y;
-    if (x < 0 || y < 0 || x >= width || row < 0) {
-        return engine::Color4B(0, 0, 0, 0);
-    }
-    return pixels[std::size_t(row) * std::size_t(width) + std::size_t(x)];
-}
-
 UIToolkitFixture::UIToolkitFixture(bool withRenderer, engine::Size screen)
     : screen_(screen), withRenderer_(withRenderer) {}
 
@@ -132,7 +91,7 @@ void UIToolkitFixture::writeTestAssets() {
         }
         return column < 184 ? solid({0, 200, 0, 255}) : solid({0, 90, 0, 255});
     }));
-    ASSERT_TRUE(writeText(folder_ + "uiTestSheet.plist", sheetPlist()));
+    ASSERT_TRUE(writeTextFile(folder_ + "uiTestSheet.plist", sheetPlist()));
     ASSERT_TRUE(writePNG(folder_ + "plainButton_01.png", 100, 40, [](int, int) {
         return solid({200, 0, 0, 255});
     }));
@@ -149,7 +108,7 @@ void UIToolkitFixture::writeTestAssets() {
         return solid({255, 255, 255, 255});
     }));
     for (const std::string& name : particleFileNames()) {
-        ASSERT_TRUE(writeText(folder_ + name, particlePlist()));
+        ASSERT_TRUE(writeTextFile(folder_ + name, particlePlist()));
     }
 }
 
@@ -209,38 +168,16 @@ void UIToolkitFixture::stepFrames(int n, float dt) {
 }
 
 Capture UIToolkitFixture::capture(const std::string& file) {
-    Capture image;
     if (!context_) {
-        return image;
+        return {};
     }
     const std::string path = file.starts_with("/") ? file : folder_ + file;
     context_->drawScene(engine::Director::getInstance()->getRunningScene());
     if (!context_->writeLastFrameToPNG(path)) {
         ADD_FAILURE() << "could not write " << path;
-        return image;
+        return {};
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        return image;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        return image;
-    }
-    image.width = rgba->w;
-    image.height = rgba->h;
-    image.pixels.resize(std::size_t(rgba->w) * std::size_t(rgba->h));
-    for (int row = 0; row < rgba->h; ++row) {
-        const auto* src = static_cast<const std::uint8_t*>(rgba->pixels) + row * rgba->pitch;
-        for (int column = 0; column < rgba->w; ++column) {
-            const std::uint8_t* p = src + column * 4;
-            image.pixels[std::size_t(row) * std::size_t(rgba->w) + std::size_t(column)] =
-                engine::Color4B(p[0], p[1], p[2], p[3]);
-        }
-    }
-    SDL_FreeSurface(rgba);
-    return image;
+    return Capture::load(path);
 }
 
 }  // namespace uitest

@@ -12,17 +12,12 @@
 #include "engine/RenderContext.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "engine/support/HeadlessFixture.h"
 
 namespace uitest {
 
 // A PNG read back into RGBA bytes; pixelAt uses scene coordinates (origin bottom-left).
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<engine::Color4B> pixels;  // rows top to bottom
-    bool valid() const { return width > 0 && height > 0; }
-    engine::Color4B pixelAt(int x, int y) const;
-};
+using Capture = enginetest::CapturedImage;
 
 class UIToolkitFixture : public ::testing::Test {
   protected:

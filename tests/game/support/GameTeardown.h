@@ -1,0 +1,31 @@
+// Tear-down of a launched game: every singleton the game and the engine made, in an order that
+// lets each go while what it points at still exists, then the autorelease pool drained.
+#pragma once
+
+#include "AudioManager.h"
+#include "GameManager.h"
+#include "PopupDispatcher.h"
+#include "ScaleManager.h"
+#include "ScreenManager.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Ref.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
+
+inline void destroyGameSingletons() {
+    // The list only points at the scene's children: empty it before they go.
+    if (GameManager* game = GameManager::getInstance()) {
+        game->hunters.clear();
+    }
+    engine::Director::destroyInstance();
+    PopupDispatcher::destroyInstance();
+    GameManager::destroyInstance();
+    AudioManager::destroyInstance();
+    engine::AudioEngine::destroyInstance();
+    ScaleManager::destroyInstance();
+    ScreenManager::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    engine::AutoreleasePool::getInstance().drain();
+}
