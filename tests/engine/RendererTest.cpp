@@ -230,6 +230,8 @@ TEST_F(RendererTest, TexturesSurviveTheRendererTheyWereUploadedTo) {
         drawRect(r, Rect(0, 0, 8, 8), kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, red);
     };
     EXPECT_TRUE(colorNear(drawAndCapture(body).pixelAt(4, 4), kRed));
+    // Once uploaded, a picture from a file keeps no second copy of its pixels.
+    EXPECT_EQ(red->getSurface(), nullptr);
     stepFrames(1);  // the scene starts running
 
     {

@@ -41,8 +41,9 @@ class Texture2D : public Ref {
 
     // Uploads on first use; null when the renderer cannot take it.
     SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
-    // The decoded pixels (RGBA32), kept until the texture is destroyed; for tests and readback.
-    // Null for render targets.
+    // The decoded pixels (RGBA32). A picture loaded from a file lets them go once uploaded (the
+    // renderer holds them; they are decoded again if another renderer asks). Null for render
+    // targets.
     SDL_Surface* getSurface() const { return surface_; }
     // The file it was loaded from, "" when it was not loaded from a file.
     const std::string& getPath() const { return path_; }
@@ -57,6 +58,7 @@ class Texture2D : public Ref {
     void releaseUpload();
     std::string key_;
     std::string path_;
+    void reloadPixelsFromFile();
     int width_ = 0;
     int height_ = 0;
     SDL_Surface* surface_ = nullptr;

@@ -151,6 +151,9 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     if (texture_ && uploadedTo_ == renderer) {
         return texture_;
     }
+    if (!surface_ && !path_.empty() && renderer && uploadFailedOn_ != renderer) {
+        reloadPixelsFromFile();
+    }
     if (!surface_ || !renderer || uploadFailedOn_ == renderer) {
         return nullptr;  // A render target of a renderer that is gone has nothing to upload.
     }
@@ -164,7 +167,37 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     }
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     uploadedTo_ = renderer;
+    // The renderer holds the pixels now. A picture from a file can be decoded again should
+    // another renderer need it, so its copy goes (the game's art would otherwise live twice).
+    if (!path_.empty()) {
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
     return texture_;
+}
+
+void Texture2D::reloadPixelsFromFile() {
+    auto bytes = FileUtils::getInstance()->getDataFromFile(path_);
+    SDL_RWops* stream = bytes && !bytes->empty() && bytes->size() <= std::size_t(INT32_MAX) &&
+                                !pngHeaderTooLarge(*bytes)
+                            ? SDL_RWFromConstMem(bytes->data(), int(bytes->size()))
+                            : nullptr;
+    SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    if (decoded && decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(decoded);
+        decoded = converted;
+    }
+    // The file must still hold the picture the sizes were taken from.
+    if (!decoded || decoded->w != width_ || decoded->h != height_) {
+        if (decoded) {
+            SDL_FreeSurface(decoded);
+        }
+        logError("Texture2D: cannot decode '%s' again", path_.c_str());
+        path_.clear();  // Reported once: nothing to retry.
+        return;
+    }
+    surface_ = decoded;
 }
 
 void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
