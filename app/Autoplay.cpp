@@ -378,6 +378,15 @@ void Autoplay::observe(AutoplayScene& scene, float dt) {
 
 void Autoplay::act(const AutoplayScene& scene, Session& session, float dt) {
     idleSeconds_ += dt;
+    if (idleSeconds_ > kStuckSeconds) {
+        std::fprintf(stderr, "autoplay: no level started and no game ended for %.0f s; giving up\n",
+                     static_cast<double>(kStuckSeconds));
+        stuck_ = true;
+        done_ = true;
+        return;
+    }
+    if (!scene.holdPrompt)
+        readySeconds_ = 0.f;
     if (phase_ == Phase::Tapping) {
         finishTap(session);
         return;
@@ -423,12 +432,6 @@ void Autoplay::act(const AutoplayScene& scene, Session& session, float dt) {
     } else if (scene.titlePrompt) {
         const engine::Rect whole(0.f, 0.f, scene.screen.width, scene.screen.height);
         tapWhenSettled(nullptr, whole, session);
-    }
-    if (idleSeconds_ > kStuckSeconds) {
-        std::fprintf(stderr, "autoplay: no level started and no game ended for %.0f s; giving up\n",
-                     static_cast<double>(kStuckSeconds));
-        stuck_ = true;
-        done_ = true;
     }
 }
 

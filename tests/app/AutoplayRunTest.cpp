@@ -107,5 +107,28 @@ TEST_F(AutoplayRun, AFreshDataFolderIsToldHowToPlayFirst) {
                                   std::regex("<key>firstBootKey</key>\\s*<true/>")));
 }
 
+TEST_F(AutoplayRun, TheBenchmarkRecordingStillPlaysItsTwoGames) {
+    // GameReplayBench measures this recording; once the game's rules change it must be made
+    // again (see bench/GameReplayBench.cpp), or the replay taps beside the buttons.
+    ProcessResult r = run("data", {"--replay", ZELLIVAN_SOURCE_DIR "/bench/data/autoplay.rec",
+                                   "--dump", dir_ + "/end.json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json scene = nlohmann::json::parse(readFile(dir_ + "/end.json"), nullptr, false);
+    EXPECT_TRUE(findNode(scene, "text", "Cats caught your finger")) << "no popup at the end";
+    EXPECT_EQ(captures("data"), std::vector<std::string>{"Capture1.png"})
+        << "the second game's screenshot";
+    EXPECT_TRUE(std::regex_search(readFile(dir_ + "/data/settings.plist"),
+                                  std::regex("<key>HighScore_RozeriRura</key>\\s*<integer>6<")));
+}
+
+TEST_F(AutoplayRun, AGameThatGetsNowhereFailsTheRun) {
+    // The runner's demo has a button but no levels: tapping it forever is no progress.
+    ProcessResult r = run("data", {"--demo", "--autoplay"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("autoplay: no level started and no game ended"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(games(r.out).empty());
+}
+
 }  // namespace
 }  // namespace apptest
