@@ -136,6 +136,17 @@ std::string sheetPlist(const std::string& textureFile, const std::string& size,
            << int(expected.g) << ", " << int(expected.b) << ", " << int(expected.a) << ")";
 }
 
+void releaseRenderContext(std::unique_ptr<engine::RenderContext>& context) {
+    if (context) {
+        context->uninstall();
+    }
+    engine::Director::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    engine::AutoreleasePool::getInstance().drain();
+    context.reset();
+}
+
 // --- HeadlessFixture --------------------------------------------------------------------------
 
 HeadlessFixture::HeadlessFixture(const engine::Size& screenSize, RendererChoice renderer)
@@ -189,15 +200,7 @@ void HeadlessFixture::SetUp() {
 
 void HeadlessFixture::TearDown() {
     lastScene_.reset();
-    if (context_) {
-        context_->uninstall();
-    }
-    // Scenes and caches go before the context: their textures belong to its renderer.
-    engine::Director::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    engine::AutoreleasePool::getInstance().drain();
-    context_.reset();
+    releaseRenderContext(context_);
     if (!writablePath_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(writablePath_, ignored);

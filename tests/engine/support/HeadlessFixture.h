@@ -66,6 +66,10 @@ struct SheetFrameEntry {
 std::string sheetPlist(const std::string& textureFile, const std::string& size,
                        const std::vector<SheetFrameEntry>& frames);
 
+// Uninstalls the context and lets it go after the Director, the frame and texture caches and the
+// autorelease pool: their textures belong to its renderer. A null context is fine.
+void releaseRenderContext(std::unique_ptr<engine::RenderContext>& context);
+
 // Which renderer the fixture asks for.
 enum class RendererChoice { Default, Software };
 

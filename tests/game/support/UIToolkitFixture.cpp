@@ -143,15 +143,7 @@ void UIToolkitFixture::SetUp() {
 
 void UIToolkitFixture::TearDown() {
     scene_ = nullptr;
-    if (context_) {
-        context_->uninstall();
-    }
-    // Scenes and caches go before the renderer: their textures belong to it.
-    engine::Director::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    engine::AutoreleasePool::getInstance().drain();
-    context_.reset();
+    enginetest::releaseRenderContext(context_);
     engine::Label::purgeCachedFonts();
     ScaleManager::destroyInstance();
     ScreenManager::destroyInstance();
