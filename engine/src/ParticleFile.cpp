@@ -273,7 +273,7 @@ std::string folderOf(const std::string& path) {
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     sourceFile_ = plistFile;
-    if (!initWithTotalParticles(0)) {
+    if (!ParticleSystem::initWithTotalParticles(0)) {
         return false;
     }
     const std::string resolved = FileUtils::getInstance()->fullPathForFilename(plistFile);

@@ -109,6 +109,10 @@ void ParticleSystem::onEnter() {
 // --- Emission -------------------------------------------------------------------------------
 
 void ParticleSystem::resetSystem() {
+    if (removalScheduled_) {
+        unschedule(&ParticleSystem::removeWhenFinished);
+        removalScheduled_ = false;
+    }
     active_ = true;
     elapsed_ = 0.f;
     emitCounter_ = 0.f;
