@@ -118,16 +118,11 @@ RecordingParseResult parseRecording(std::string_view text) {
     forEachLine(text, [&](int number, std::string_view rawLine) {
         lastLine = number;
         auto fail = [&](std::string reason) {
-            std::string shown(rawLine.substr(0, 200));
-            if (!shown.empty() && shown.back() == '\r')
-                shown.pop_back();
-            result.error = ParseError{number, shown, std::move(reason)};
+            result.error = parseErrorAt(number, rawLine, std::move(reason));
             return false;
         };
-        if (rawLine.size() > kMaxLineLength)
-            return fail("line too long");
-        if (rawLine.find('\0') != std::string_view::npos)
-            return fail("NUL byte");
+        if (const char* why = unreadableLineReason(rawLine))
+            return fail(why);
         auto words = splitWords(stripComment(rawLine));
         if (words.empty())
             return true;

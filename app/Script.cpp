@@ -159,21 +159,31 @@ std::uint64_t framesForSeconds(double seconds) {
     return frames > 0.0 ? static_cast<std::uint64_t>(frames) : 0;
 }
 
+ParseError parseErrorAt(int line, std::string_view rawLine, std::string reason) {
+    std::string shown(rawLine.substr(0, 200));
+    if (!shown.empty() && shown.back() == '\r')
+        shown.pop_back();
+    return ParseError{line, shown, std::move(reason)};
+}
+
+const char* unreadableLineReason(std::string_view rawLine) {
+    if (rawLine.size() > kMaxLineLength)
+        return "line too long";
+    if (rawLine.find('\0') != std::string_view::npos)
+        return "NUL byte";
+    return nullptr;
+}
+
 ScriptParseResult parseScript(std::string_view text) {
     ScriptParseResult result;
     TouchTracker touches;
     forEachLine(text, [&](int number, std::string_view rawLine) {
         auto fail = [&](std::string reason) {
-            std::string shown(rawLine.substr(0, 200));
-            if (!shown.empty() && shown.back() == '\r')
-                shown.pop_back();
-            result.error = ParseError{number, shown, std::move(reason)};
+            result.error = parseErrorAt(number, rawLine, std::move(reason));
             return false;
         };
-        if (rawLine.size() > kMaxLineLength)
-            return fail("line too long");
-        if (rawLine.find('\0') != std::string_view::npos)
-            return fail("NUL byte");
+        if (const char* why = unreadableLineReason(rawLine))
+            return fail(why);
         LineParser parser{splitWords(stripComment(rawLine)), {}};
         if (parser.words.empty())
             return true;

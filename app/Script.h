@@ -44,6 +44,11 @@ struct ParseError {
     std::string format(const std::string& fileName) const;
 };
 
+// The error for a line, showing its first 200 characters without a carriage return.
+ParseError parseErrorAt(int line, std::string_view rawLine, std::string reason);
+// Why no parser should read this line (too long, a NUL byte), or null when it can be read.
+const char* unreadableLineReason(std::string_view rawLine);
+
 struct Script {
     std::vector<ScriptCommand> commands;
 };
