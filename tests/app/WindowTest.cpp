@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "support/XvfbDesktop.h"
 #include "support/Zellivan.h"
 
 namespace apptest {
@@ -19,86 +20,29 @@ using nlohmann::json;
 
 constexpr auto kStartTimeout = 60s;
 
-// The window build's environment: the private display, X11, no sound device.
-EnvChanges windowEnv(const std::string& display) {
-    return {{"DISPLAY", display},
-            {"SDL_VIDEODRIVER", "x11"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZELLIVAN_SOURCE_DIR
-                             "/tests/app/window-lsan.supp"}};
-}
-
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        xvfb_ = findProgram("Xvfb");
-        xdotool_ = findProgram("xdotool");
-        if (xvfb_.empty() || xdotool_.empty()) {
+        if (!desktop_.findTools()) {
             GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
         }
         dir_ = makeTempDir("window");
-        ASSERT_TRUE(startXvfb()) << readFile(dir_ + "/xvfb.err");
+        ASSERT_TRUE(desktop_.start(dir_ + "/xvfb.err")) << readFile(dir_ + "/xvfb.err");
     }
 
     void TearDown() override {
         game_.stop(SIGTERM, 10s);
-        server_.stop(SIGTERM, 10s);
+        desktop_.stop();
         if (!dir_.empty() && !HasFailure())
             std::filesystem::remove_all(dir_);
     }
 
-    // Xvfb picks a free display itself and writes its number once it accepts clients.
-    bool startXvfb() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        bool started = server_.start({xvfb_, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                      "1280x1024x24", "-nolisten", "tcp"},
-                                     {}, "", dir_ + "/xvfb.err", fds[1]);
-        close(fds[1]);
-        std::string number;
-        auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (started && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1)
-                break;
-            if (c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        display_ = ":" + number;
-        return true;
-    }
-
-    std::string xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), xdotool_);
-        return runProcess(args, {{"DISPLAY", display_}}, 20s).out;
-    }
-
+    std::string xdotool(std::vector<std::string> args) { return desktop_.xdotool(std::move(args)); }
     std::string waitForWindow(const std::string& title) {
-        auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && game_.isRunning()) {
-            std::string out = xdotool({"search", "--onlyvisible", "--name", title});
-            if (!out.empty())
-                return out.substr(0, out.find('\n'));
-            std::this_thread::sleep_for(200ms);
-        }
-        return {};
+        return desktop_.waitForWindow(title, game_);
     }
-
     std::pair<int, int> windowSize(const std::string& window) {
-        std::smatch m;
-        std::string out = xdotool({"getwindowgeometry", window});
-        static const std::regex geometry("Geometry: ([0-9]+)x([0-9]+)");
-        if (!std::regex_search(out, m, geometry))
-            return {0, 0};
-        return {std::stoi(m[1]), std::stoi(m[2])};
+        return desktop_.windowSize(window);
     }
 
     // Waits until the recording holds `count` lines starting with the prefix.
@@ -123,15 +67,15 @@ class WindowTest : public ::testing::Test {
         xdotool({"click", "1"});
     }
 
-    std::string xvfb_, xdotool_, dir_, display_;
-    BackgroundProcess server_;
+    XvfbDesktop desktop_;
+    std::string dir_;
     BackgroundProcess game_;
 };
 
 TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
     ASSERT_TRUE(game_.start({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
                              "--record", dir_ + "/window.rec", "--dump", dir_ + "/end.json"},
-                            windowEnv(display_), dir_ + "/game.out", dir_ + "/game.err"));
+                            desktop_.windowEnv(), dir_ + "/game.out", dir_ + "/game.err"));
     // The title comes from the application's view.
     std::string window = waitForWindow("Zellivan engine demo");
     ASSERT_FALSE(window.empty()) << readFile(dir_ + "/game.err");
@@ -179,7 +123,7 @@ TEST_F(WindowTest, AScriptRunsInTheWindowFrameByFrameAndEnds) {
               "frames 3\ndown 375 667\nwait 0.1\nup\ndump " + dir_ + "/script.json\n");
     ProcessResult r = runProcess({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
                                   "--script", dir_ + "/script.txt"},
-                                 windowEnv(display_), kStartTimeout);
+                                 desktop_.windowEnv(), kStartTimeout);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     json scene = json::parse(readFile(dir_ + "/script.json"), nullptr, false);
     EXPECT_TRUE(findNode(scene, "text", "Taps: 1")) << scene.dump();
