@@ -90,14 +90,15 @@ SDL_BlendMode builtInBlendMode(const BlendFunc& blend) {
 // --- The batch ------------------------------------------------------------------------------
 
 struct Renderer::Batch {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // null: flat colour
     BlendFunc blend;
+    bool opaque = false;  // drawn without blending
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 
     bool empty() const { return indices.empty(); }
-    bool accepts(SDL_Texture* t, const BlendFunc& b) const {
-        return empty() || (t == texture && b == blend);
+    bool accepts(SDL_Texture* t, const BlendFunc& b, bool o) const {
+        return empty() || (t == texture && b == blend && o == opaque);
     }
     void clear() {
         vertices.clear();
@@ -121,8 +122,8 @@ Renderer::~Renderer() {
     }
 }
 
-// Flat quads are drawn with a white texel: SDL's software renderer ignores additive blending
-// for untextured triangles, and one path for both keeps the renderers alike.
+// On SDL's software renderer flat quads are drawn with a white texel: it ignores additive
+// blending for untextured triangles. The GPU fills them untextured, which is cheaper.
 SDL_Texture* Renderer::whiteTexture() {
     if (white_ || !sdl_) {
         return white_;
@@ -153,26 +154,60 @@ void Renderer::endFrame() {
     drawCallsThisFrame_ = 0;
 }
 
+namespace {
+
+Uint8 multiplied(Uint8 a, Uint8 b) {
+    return Uint8((unsigned(a) * unsigned(b) + 127u) / 255u);
+}
+
+// Over an opaque source, "over" blending leaves exactly the source: blending can be skipped,
+// which costs the GPU a third of a blended fill.
+bool blendsToSourceWhenOpaque(const BlendFunc& blend) {
+    return blend.dst == blend::ONE_MINUS_SRC_ALPHA &&
+           (blend.src == blend::SRC_ALPHA || blend.src == blend::ONE);
+}
+
+}  // namespace
+
 void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const Color4B& color,
                         const BlendFunc& blend) {
-    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(sdl_) : whiteTexture();
-    if (!sdlTexture) {
-        return;  // Upload failed (reported by the texture): nothing to draw.
-    }
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(corners[i].position.x) || !std::isfinite(corners[i].position.y)) {
             return;  // A degenerate transform (NaN scale) would poison the whole batch.
         }
     }
-    if (!batch_->accepts(sdlTexture, blend)) {
+    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(sdl_) : nullptr;
+    if (texture && !sdlTexture) {
+        return;  // Upload failed (reported by the texture): nothing to draw.
+    }
+    Color4B tint = color;
+    bool opaque = false;
+    if (customBlending_) {
+        // A one-colour picture draws as flat colour: the GPU then samples no texture.
+        if (texture && texture->isOneColour()) {
+            const Color4B texel = texture->getOneColour();
+            tint = Color4B(multiplied(color.r, texel.r), multiplied(color.g, texel.g),
+                           multiplied(color.b, texel.b), multiplied(color.a, texel.a));
+            sdlTexture = nullptr;
+        }
+        opaque = tint.a == 255 && (!sdlTexture || texture->isOpaque()) &&
+                 blendsToSourceWhenOpaque(blend);
+    } else if (!sdlTexture) {
+        sdlTexture = whiteTexture();
+        if (!sdlTexture) {
+            return;
+        }
+    }
+    if (!batch_->accepts(sdlTexture, blend, opaque)) {
         flush();
     }
     Batch& batch = *batch_;
     batch.texture = sdlTexture;
     batch.blend = blend;
+    batch.opaque = opaque;
 
     const float flipHeight = getTargetSize().height;
-    const SDL_Color sdlColor{color.r, color.g, color.b, color.a};
+    const SDL_Color sdlColor{tint.r, tint.g, tint.b, tint.a};
     const int base = int(batch.vertices.size());
     for (int i = 0; i < 4; ++i) {
         SDL_Vertex v;
@@ -193,11 +228,18 @@ void Renderer::flush() {
     if (batch.empty()) {
         return;
     }
-    SDL_BlendMode mode =
-        customBlending_ ? customBlendMode(batch.blend) : builtInBlendMode(batch.blend);
-    if (SDL_SetTextureBlendMode(batch.texture, mode) != 0 && customBlending_) {
+    SDL_BlendMode mode = batch.opaque      ? SDL_BLENDMODE_NONE
+                         : customBlending_ ? customBlendMode(batch.blend)
+                                           : builtInBlendMode(batch.blend);
+    // Flat colour (no texture) blends by the renderer's draw mode.
+    auto setMode = [&batch, this](SDL_BlendMode m) {
+        return batch.texture ? SDL_SetTextureBlendMode(batch.texture, m)
+                             : SDL_SetRenderDrawBlendMode(sdl_, m);
+    };
+    if (setMode(mode) != 0 && customBlending_) {
         // A driver that refuses a composed mode still knows the built-in ones.
-        SDL_SetTextureBlendMode(batch.texture, builtInBlendMode(batch.blend));
+        mode = builtInBlendMode(batch.blend);
+        setMode(mode);
     }
     if (recording_) {
         record(mode);
