@@ -48,6 +48,9 @@ class Texture2D : public Ref {
     bool isOneColour() const { return oneColour_; }
     Color4B getOneColour() const { return colour_; }
     bool isOpaque() const { return opaque_; }
+    // A box of opaque texels (y down from the top row), the whole picture when it is opaque, a
+    // large box in the middle for a card or page with see-through edges; empty when none.
+    const Rect& getOpaqueArea() const { return opaqueArea_; }
     // The decoded pixels (RGBA32). A picture loaded from a file has none until its first draw and
     // lets them go once uploaded (the renderer holds them; they are decoded again if another
     // renderer asks). Null for render targets.
@@ -79,6 +82,7 @@ class Texture2D : public Ref {
     bool oneColour_ = false;
     bool opaque_ = false;
     Color4B colour_;
+    Rect opaqueArea_;
 };
 
 class TextureCache {

@@ -109,6 +109,83 @@ bool noPixelSeeThrough(const SDL_Surface* surface) {
     return true;
 }
 
+// Pictures smaller than this are not worth looking for an opaque middle in.
+constexpr int kMinPixelsForOpaqueArea = 128 * 128;
+
+// The run of opaque pixels of row y through column x: [left, right), empty when (x, y) is not
+// opaque.
+void opaqueRunThrough(const SDL_Surface* surface, int x, int y, int& left, int& right) {
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                      std::size_t(y) * std::size_t(surface->pitch);
+    auto opaqueAt = [row](int column) { return row[std::size_t(column) * 4 + 3] == 0xff; };
+    left = right = x;
+    if (!opaqueAt(x)) {
+        return;
+    }
+    while (left > 0 && opaqueAt(left - 1)) {
+        --left;
+    }
+    right = x + 1;
+    while (right < surface->w && opaqueAt(right)) {
+        ++right;
+    }
+}
+
+// A large opaque box around the picture's middle (cards, pages, plates): rows are added above
+// and below the middle one, the side keeping the box wider first, and the largest box seen is
+// kept. Texel units, y down; empty when the middle is not opaque.
+Rect opaqueMiddleOf(const SDL_Surface* surface) {
+    const int cx = surface->w / 2;
+    int top = surface->h / 2;
+    int bottom = top + 1;
+    int left = 0;
+    int right = 0;
+    opaqueRunThrough(surface, cx, top, left, right);
+    Rect best(float(left), float(top), float(right - left), 1.f);
+    if (right <= left) {
+        return Rect::ZERO;
+    }
+    while (top > 0 || bottom < surface->h) {
+        int upLeft = 0, upRight = 0, downLeft = 0, downRight = 0;
+        if (top > 0) {
+            opaqueRunThrough(surface, cx, top - 1, upLeft, upRight);
+        }
+        if (bottom < surface->h) {
+            opaqueRunThrough(surface, cx, bottom, downLeft, downRight);
+        }
+        const int upWidth = top > 0 ? std::min(right, upRight) - std::max(left, upLeft) : -1;
+        const int downWidth =
+            bottom < surface->h ? std::min(right, downRight) - std::max(left, downLeft) : -1;
+        if (upWidth <= 0 && downWidth <= 0) {
+            break;
+        }
+        if (upWidth >= downWidth) {
+            --top;
+            left = std::max(left, upLeft);
+            right = std::min(right, upRight);
+        } else {
+            left = std::max(left, downLeft);
+            right = std::min(right, downRight);
+            ++bottom;
+        }
+        const float area = float(right - left) * float(bottom - top);
+        if (area > best.size.width * best.size.height) {
+            best = Rect(float(left), float(top), float(right - left), float(bottom - top));
+        }
+    }
+    return best;
+}
+
+Rect opaqueAreaOf(const SDL_Surface* surface, bool opaque) {
+    if (opaque) {
+        return Rect(0.f, 0.f, float(surface->w), float(surface->h));
+    }
+    if (surface->w * surface->h < kMinPixelsForOpaqueArea) {
+        return Rect::ZERO;
+    }
+    return opaqueMiddleOf(surface);
+}
+
 }  // namespace
 
 Texture2D* Texture2D::createWithFile(const std::string& path) {
@@ -258,6 +335,7 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     // it as flat colour, and megabytes of texture memory are spared.
     oneColour_ = allPixelsEqual(surface_);
     opaque_ = noPixelSeeThrough(surface_);
+    opaqueArea_ = opaqueAreaOf(surface_, opaque_);
     if (oneColour_) {
         const auto* texel = static_cast<const std::uint8_t*>(surface_->pixels);
         colour_ = Color4B(texel[0], texel[1], texel[2], texel[3]);
