@@ -275,9 +275,10 @@ float Label::scaleAfterChange(float shown) const {
 }
 
 void Label::updateContent() {
-    if (dirty_) {
-        renderAt(scaleAfterChange(shownScale(getNodeToWorldTransform())));
-    }
+    // The layout (lines, content size) follows every change as it is made. The texture is left
+    // to the next draw, which renders it at the size it is then shown: a label is often scaled
+    // and placed after a change, so rendering now would cost a frame twice the work for a
+    // texture about to be replaced.
 }
 
 void Label::renderAt(float scale) {
