@@ -231,7 +231,7 @@ Size Label::measureText(float fontSize) const {
         return Size::ZERO;
     }
     float unitsPerPixel = fontSize / float(pixels);
-    text::PixelSize block = text::measureBlock(font, text::breakLines(font, text_, 0), 0);
+    text::PixelSize block = text::measureLayout(font, text::breakLines(font, text_, 0));
     return Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
                 block.height * unitsPerPixel + 2.f * strokeWidth_);
 }
@@ -255,7 +255,7 @@ void Label::markDirty() {
             maxWidth = std::max(1, int(std::floor(inner)));
         }
         lines_ = text::breakLines(font, text_, maxWidth);
-        text::PixelSize block = text::measureBlock(font, lines_, 0);
+        text::PixelSize block = text::measureLayout(font, lines_);
         textSize_ = Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
                          block.height * unitsPerPixel + 2.f * strokeWidth_);
     }
