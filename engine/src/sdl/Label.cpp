@@ -1,4 +1,4 @@
-// Label: system-font text. Laid out once per change at the font size the game gave (content
+// Label: system-font text. Laid out once per change for the font size the game gave (content
 // size), rendered at about the size it is shown (sharpness), drawn as one textured quad.
 //
 // Sections: helpers; creation; setters; layout; rendering; drawing.
@@ -27,6 +27,11 @@ constexpr float kShrinkBeforeSmallerRender = 0.5f;
 constexpr float kMinRenderScale = 0.5f;
 constexpr float kMaxRenderScale = 8.f;
 constexpr float kMaxTextureSide = 4096.f;
+
+// Text is laid out with the font at this one pixel size, scaled to the label's font size:
+// opening a font at a new size and loading its glyphs costs about a millisecond, too much for
+// every label a screen builds; one size keeps its glyphs loaded.
+constexpr int kLayoutPixels = 100;
 
 float validFontSize(float size) {
     return std::isfinite(size) && size > 0.f ? size : 0.f;
@@ -220,7 +225,7 @@ Size Label::measureText(float fontSize) const {
     if (text_.empty() || fontSize == 0.f) {
         return Size::ZERO;
     }
-    int pixels = pixelSizeFor(fontSize, 1.f);
+    const int pixels = kLayoutPixels;
     TTF_Font* font = FontRegistry::getInstance().font(fontPath_, pixels, 0);
     if (!font) {
         return Size::ZERO;
@@ -231,14 +236,14 @@ Size Label::measureText(float fontSize) const {
                 block.height * unitsPerPixel + 2.f * strokeWidth_);
 }
 
-// Lines are broken once, at the font size the game gave, so that the content size and the
+// Lines are broken once, for the font size the game gave, so that the content size and the
 // rendering at any scale agree on where lines end.
 void Label::markDirty() {
     dirty_ = true;
     lines_.clear();
     textSize_ = Size::ZERO;
     TTF_Font* font = nullptr;
-    int pixels = pixelSizeFor(fontSize_, 1.f);
+    const int pixels = kLayoutPixels;
     if (!text_.empty() && fontSize_ > 0.f) {
         font = FontRegistry::getInstance().font(fontPath_, pixels, 0);
     }
