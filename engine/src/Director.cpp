@@ -8,6 +8,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Texture2D.h"
 
 namespace engine {
 
@@ -218,6 +219,7 @@ void Director::mainLoop(float dt) {
     }
     inMainLoop_ = false;
     AutoreleasePool::getInstance().drain();
+    TextureCache::releaseUnusedUploads();
 }
 
 }  // namespace engine

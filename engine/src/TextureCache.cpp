@@ -108,6 +108,18 @@ void TextureCache::removeEntriesIf(const std::function<bool(const Entry&)>& matc
     }
 }
 
+void TextureCache::releaseUnusedUploads() {
+    if (!instance) {
+        return;  // nothing loaded (or the cache is gone): nothing to give back
+    }
+    for (const Entry& e : instance->textures_) {
+        // Held by the cache alone: no node shows it now.
+        if (e.texture->getReferenceCount() == 1) {
+            e.texture->releaseReloadableUpload();
+        }
+    }
+}
+
 void TextureCache::removeAllTextures() {
     // Released after the list is emptied, so a destructor that looks at the cache sees it clean.
     std::vector<Entry> entries;

@@ -280,6 +280,27 @@ TEST_F(RendererTest, APictureBrokenAfterItsHeaderIsReportedOnceWhenDrawn) {
     EXPECT_EQ(reports, 1u) << errors;
 }
 
+// A picture no node shows any more gives its GPU memory back at the end of the frame, and comes
+// back from its file when shown again.
+TEST_F(RendererTest, AnUnusedPictureIsUploadedAgainWhenShownAgain) {
+    engine::Texture2D* picture = checkedTexture("again.png", kRed, Color4B(254, 0, 0, 255));
+    ASSERT_NE(picture, nullptr);
+    auto show = [this, picture]() {
+        engine::Scene* scene = runNewScene();
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(picture);
+        sprite->setPosition(engine::Point(16, 16));
+        sprite->setScale(8.f);
+        scene->addChild(sprite);
+        return captureTo("again-frame.png");
+    };
+    EXPECT_TRUE(colorNear(show().pixelAt(16, 16), kRed));
+    EXPECT_TRUE(picture->isUploaded());
+    runNewScene();
+    stepFrames(2);
+    EXPECT_FALSE(picture->isUploaded()) << "only the cache holds it";
+    EXPECT_TRUE(colorNear(show().pixelAt(16, 16), kRed));
+}
+
 // --- Clipping -------------------------------------------------------------------------------
 
 TEST_F(RendererTest, ClipRectsNestByIntersection) {

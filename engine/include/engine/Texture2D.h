@@ -58,6 +58,11 @@ class Texture2D : public Ref {
     // The file it was loaded from, "" when it was not loaded from a file.
     const std::string& getPath() const { return path_; }
 
+    // Gives the GPU copy back when the picture can be decoded again from its file (and is more
+    // than one pixel): it is then decoded and uploaded anew when next drawn.
+    void releaseReloadableUpload();
+    bool isUploaded() const { return texture_ != nullptr; }
+
     // Called before an SDL renderer is destroyed (which destroys its textures): every texture
     // uploaded to it forgets its handle; pictures upload again to the next renderer, render
     // targets become empty.
@@ -101,6 +106,10 @@ class TextureCache {
     void removeTexture(Texture2D* texture);
     void removeAllTextures();
     std::size_t getTextureCount() const { return textures_.size(); }
+    // Called once a frame: pictures from files that no node uses any more give their GPU memory
+    // back (they stay in the cache, and come back from their files when used again). The
+    // welcome pages, a room left behind, a closed popup's card would otherwise stay uploaded.
+    static void releaseUnusedUploads();
 
   private:
     TextureCache() = default;

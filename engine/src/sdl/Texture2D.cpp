@@ -311,6 +311,12 @@ Texture2D::~Texture2D() {
     }
 }
 
+void Texture2D::releaseReloadableUpload() {
+    if (texture_ && !surface_ && !path_.empty() && !oneColour_) {
+        releaseUpload();
+    }
+}
+
 void Texture2D::releaseUpload() {
     if (!texture_) {
         return;
