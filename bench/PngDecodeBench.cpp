@@ -1,10 +1,16 @@
 // PngDecodeBench: decoding the game's pictures to RGBA32 with our decoder, next to SDL2_image
 // followed by the conversion the textures need. The main sheet (RGBA, 2044 x 2508), a room
 // (RGB, 750 x 1334) and the one-colour plate (RGB, 750 x 1334).
+//
+// "warm" runs reuse the heap glibc keeps after the first iteration; "cold" runs (last, as they
+// switch glibc to fresh mappings for large blocks for the rest of the program) pay the page
+// faults of new memory, as a picture decoded once in a game does.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <iterator>
@@ -26,6 +32,10 @@ const char* const kPictures[] = {
 std::vector<std::uint8_t> readAsset(int index) {
     std::ifstream in(std::string(ZELLIVAN_ASSETS_DIR) + "/" + kPictures[index], std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void coldMemory() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 void ours(benchmark::State& state) {
@@ -60,9 +70,21 @@ void sdlImage(benchmark::State& state) {
     }
 }
 
+void oursCold(benchmark::State& state) {
+    coldMemory();
+    ours(state);
+}
+
+void sdlImageCold(benchmark::State& state) {
+    coldMemory();
+    sdlImage(state);
+}
+
 }  // namespace
 
-BENCHMARK(ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(sdlImage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ours)->Name("ours/warm")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(sdlImage)->Name("sdlImage/warm")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(oursCold)->Name("ours/cold")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(sdlImageCold)->Name("sdlImage/cold")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ struct Picture {
     std::size_t idatSize = 0;  // libpng's compression buffer: small values split IDAT up
     bool interlaced = false;
 };
+
+void PrintTo(const Picture& picture, std::ostream* os) {
+    *os << picture.name;
+}
 
 int channelsOf(int colourType) {
     switch (colourType) {
@@ -419,6 +424,10 @@ struct Damage {
     std::function<void(std::vector<RawChunk>&)> apply;
     Outcome outcome;
 };
+
+void PrintTo(const Damage& damage, std::ostream* os) {
+    *os << damage.name;
+}
 
 class PngDecoderDamage : public ::testing::TestWithParam<Damage> {};
 
