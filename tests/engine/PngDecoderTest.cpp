@@ -541,6 +541,15 @@ INSTANTIATE_TEST_SUITE_P(
                    replaceImageData(c, rows);
                },
                Outcome::kAsSdlImage},
+        Damage{"bytes_after_the_zlib_stream",
+               [](auto& c) {
+                   c[indexOf(c, "IEND") - 1].data.resize(c[indexOf(c, "IEND") - 1].data.size() + 9,
+                                                         0xab);
+               },
+               Outcome::kAsSdlImage},
+        Damage{"far_more_bytes_than_the_picture_needs",
+               [](auto& c) { c[indexOf(c, "IEND") - 1].data.resize(70000, 0xab); },
+               Outcome::kRefused},
         Damage{"zlib_preset_dictionary",
                [](auto& c) {
                    Bytes& data = c[indexOf(c, "IDAT")].data;

@@ -504,6 +504,11 @@ SDL_Surface* decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
     if (chunks.imageDataSize * kMaxDeflateRatio < layout.filteredSize) {
         return fail("image data too short for the picture");
     }
+    // Even stored uncompressed, the data is barely larger than the filtered image: a cap on what
+    // is joined up for inflating.
+    if (chunks.imageDataSize > 2 * std::uint64_t(layout.filteredSize) + 65536) {
+        return fail("far more image data than the picture holds");
+    }
     // One buffer holds the filtered image and then the pixels (see reconstruct), a filter byte a
     // row more than the pixels for RGBA, and becomes the surface's own.
     const std::size_t pitch = 4 * layout.width;

@@ -3,7 +3,7 @@
 //
 // Taken (decoded here):  non-interlaced, colour types grey (bit depths 1, 2, 4, 8), RGB (8),
 //                        palette (1, 2, 4, 8), grey+alpha (8) and RGBA (8); tRNS for grey, RGB and
-//                        palette; all five row filters; any ancillary chunks (skipped unread).
+//                        palette; all five row filters; any other ancillary chunk (skipped).
 // Not taken (null):      interlaced or 16-bit files, unknown critical chunks, files that are not
 //                        PNGs (JPEG, BMP...), and broken PNGs: bad signature, IHDR, PLTE or IDAT
 //                        CRC, truncated or corrupt image data, wrong decompressed length, bad
@@ -17,7 +17,7 @@
 // Like libpng, reading stops after the image data: a missing IEND or anything after the last
 // IDAT chunk is not looked at.
 //
-// Main thread or not: each thread keeps its own libdeflate decompressor.
+// Safe on any thread: each thread keeps its own libdeflate decompressor.
 #pragma once
 
 #include <cstddef>
