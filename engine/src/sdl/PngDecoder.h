@@ -1,0 +1,48 @@
+// A fast PNG decoder for the pictures the game ships, over libdeflate. It takes the common
+// non-interlaced 8-bit-or-less files and leaves everything else to SDL2_image.
+//
+// Taken (decoded here):  non-interlaced, colour types grey (bit depths 1, 2, 4, 8), RGB (8),
+//                        palette (1, 2, 4, 8), grey+alpha (8) and RGBA (8); tRNS for grey, RGB and
+//                        palette; all five row filters; any other ancillary chunk (skipped).
+// Not taken (null):      interlaced or 16-bit files, unknown critical chunks, files that are not
+//                        PNGs (JPEG, BMP...), and broken PNGs: bad signature, IHDR, PLTE or IDAT
+//                        CRC, truncated or corrupt image data, wrong decompressed length, bad
+//                        filter byte. The caller then asks SDL2_image, which decodes what we do
+//                        not take and refuses what is broken.
+//
+// The pixels are what SDL2_image + SDL_ConvertSurfaceFormat(RGBA32) gives for the same file, with
+// one deliberate exception: grey files with a tRNS key come out right (grey, the keyed level
+// transparent) where SDL2_image turns them into a false-colour picture.
+//
+// Like libpng, reading stops after the image data: a missing IEND or anything after the last
+// IDAT chunk is not looked at.
+//
+// Safe on any thread: each thread keeps its own libdeflate decompressor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct SDL_Surface;
+
+namespace engine::png {
+
+struct Header {
+    int width = 0;
+    int height = 0;
+};
+
+// The PNG signature and a well-formed IHDR as the first chunk (CRC checked, sides 1..maxSide, a
+// valid colour type and bit depth, known methods). Reads the first 33 bytes only. Interlaced and
+// 16-bit files have a header too: nullopt only when the bytes are not such a PNG.
+std::optional<Header> readHeader(const std::uint8_t* data, std::size_t size, int maxSide);
+
+// Decodes the whole picture to a new SDL_PIXELFORMAT_RGBA32 surface (straight alpha, pitch
+// width * 4) the caller frees with SDL_FreeSurface. Null when the file is not taken or broken (see
+// above); `why`, when given, then gets a short reason for the log. Safe on hostile input.
+SDL_Surface* decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
+                        std::string* why = nullptr);
+
+}  // namespace engine::png
