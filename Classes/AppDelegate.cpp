@@ -3,6 +3,7 @@
 
 #include "AudioManager.h"
 #include "GameplayScene.h"
+#include "ParticleFX.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Scene.h"
@@ -29,6 +30,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(kAnimationInterval);
     // Every scene draws from this sheet; the engine reports a missing one and draws nothing.
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kMainSheet);
+    ParticleFX::preloadGameEffects();
     // The one scene lives for the whole process: a second launch notice keeps it (a second
     // scene would find the game state's cat list full of the first one's cats).
     if (director->getSceneStackSize() == 0) {

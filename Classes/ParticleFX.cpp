@@ -51,6 +51,12 @@ PARTICLE_FX_FROM_FILE(blackExplosion, "blackExplosion.plist")
 
 #undef PARTICLE_FX_FROM_FILE
 
+void ParticleFX::preloadGameEffects() {
+    for (const char* file : {"FingerCaught3.plist", "NewMedal.plist", "teal_explosion.plist"}) {
+        ParticleSystem::preloadFile(file);
+    }
+}
+
 // --- Code-configured effects -----------------------------------------------------------------
 
 namespace {

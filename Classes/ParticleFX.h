@@ -15,6 +15,10 @@ class ParticleFX {
   public:
     ParticleFX() = delete;
 
+    // Reads the definition files of the effects a game shows (the catch, the medals, the
+    // tally's burst) ahead, so the frame an effect starts in does not parse its file.
+    static void preloadGameEffects();
+
     // --- Definition-file effects --------------------------------------------------------------
     // Loads the file, adds the system to the parent at the z-order, places it at the point and,
     // with applyScale, scales it by the square factor. The file decides everything else.

@@ -1,6 +1,7 @@
 // GameReplayBench: what a whole game costs. Replays an autoplayed game headless (by default
 // bench/data/autoplay.rec, recorded at 1080 x 1920), each replay in a fresh process and a fresh
-// data folder so the game's random numbers and records start as they did when it was recorded:
+// data folder (in /dev/shm when there is one, so that the disk's sync time on a settings write
+// is not counted) so the game's random numbers and records start as they did when recorded:
 // a few times drawing only the frames a screenshot needs (the logic), a few times drawing every
 // frame. Prints each frame's cost against the 16.7 ms budget of a 60 Hz frame, the time from
 // start to the first drawn frame and the peak memory. It measures; it never fails on a time.
@@ -162,8 +163,17 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
 
 // --- The parent: fresh processes and the report ----------------------------------------------
 
+// In memory where the machine offers it: a settings write ends with an fsync, which on this
+// machine's disk waits about 2 ms for the device; that is the disk's time, not the game's.
+fs::path dataFolderRoot() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+               ? fs::path("/dev/shm")
+               : fs::temp_directory_path();
+}
+
 std::string makeTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zellivan-bench-XXXXXX").string();
+    std::string pattern = (dataFolderRoot() / "zellivan-bench-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
@@ -316,7 +326,8 @@ const char* verdict(bool met) {
 }
 
 void report(const std::string& recording, int runs, const Summary& logic, const Summary& drawing) {
-    std::printf("GameReplayBench: %s, best of %d replays per frame\n", recording.c_str(), runs);
+    std::printf("GameReplayBench: %s, best of %d replays per frame, data folder in %s\n",
+                recording.c_str(), runs, dataFolderRoot().c_str());
     std::printf("%zu frames (%.1f s of play), %d screenshot frame(s), %s renderer\n", logic.frames,
                 static_cast<double>(logic.frames) * kBudgetSeconds, logic.captures,
                 drawing.accelerated ? "accelerated" : "software");

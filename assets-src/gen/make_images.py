@@ -31,7 +31,7 @@ def write_if_changed(path, data):
 
 
 def main(assets, work):
-    jobs = []  # (svg text, final png path)
+    jobs = []  # (svg text, final png path, what is done to the png bytes or None)
     images_dir = os.path.join(assets, "images")
     sheets_dir = os.path.join(assets, "sheets")
     particles_dir = os.path.join(assets, "particles", "textures")
@@ -46,22 +46,23 @@ def main(assets, work):
     for sheet, frames in (("game_art-0001-default", main_frames), ("cats-0001-default", walk_frames)):
         svg, plist, _ = pack.build_sheet(frames, sheet + ".png")
         write_if_changed(os.path.join(sheets_dir, sheet + ".plist"), plist)
-        jobs.append((svg, os.path.join(sheets_dir, sheet + ".png")))
+        jobs.append((svg, os.path.join(sheets_dir, sheet + ".png"), pack.recompress_png))
 
     standalone = dict(rooms.images())
     standalone.update(cards.images())
     for name, (w, h, body) in standalone.items():
-        jobs.append((document(w, h, body), os.path.join(images_dir, name)))
+        jobs.append((document(w, h, body), os.path.join(images_dir, name), None))
     for name, (w, h, body) in cards.particle_textures().items():
-        jobs.append((document(w, h, body), os.path.join(particles_dir, name)))
+        jobs.append((document(w, h, body), os.path.join(particles_dir, name), None))
 
     def run(job):
-        svg, final = job
+        svg, final, finish = job
         base = os.path.splitext(os.path.basename(final))[0]
         tmp_png = os.path.join(work, base + ".png")
         render(svg, os.path.join(work, base + ".svg"), tmp_png)
         with open(tmp_png, "rb") as f:
-            write_if_changed(final, f.read())
+            data = f.read()
+        write_if_changed(final, finish(data) if finish else data)
         return final
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:

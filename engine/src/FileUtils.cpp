@@ -190,47 +190,95 @@ std::string FileUtils::writablePathFor(const std::string& filename) const {
     return writablePath_ + *relative;
 }
 
+namespace {
+
+// Opens a regular file for reading, or -1. Non-blocking, so that a FIFO planted under an asset
+// name cannot hang the game: it is refused as not a regular file.
+int openRegularFile(const std::string& path, std::uint64_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(st.st_size);
+    return fd;
+}
+
+// One read(2) retried on EINTR: bytes read, 0 at the end, -1 on an error.
+ssize_t readSome(int fd, std::uint8_t* into, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, count);
+        if (n >= 0 || errno != EINTR) {
+            return n;
+        }
+    }
+}
+
+// The rest of the file; false on a read error or past maxBytes (it may have grown since fstat).
+bool readAll(int fd, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
+    std::uint8_t buffer[16384];
+    for (ssize_t n; (n = readSome(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            return false;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return true;
+}
+
+// Up to count bytes from the start; false on a read error.
+bool readHead(int fd, std::vector<std::uint8_t>& bytes, std::size_t count) {
+    bytes.resize(count);
+    std::size_t got = 0;
+    for (ssize_t n; got < count && (n = readSome(fd, bytes.data() + got, count - got)) != 0;) {
+        if (n < 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(const std::string& filename,
                                                                     std::size_t maxBytes) const {
     const std::string path = fullPathForFilename(filename);
-    if (path.empty()) {
-        return std::nullopt;
-    }
-    // Non-blocking so that a FIFO planted under an asset name cannot hang the game; it is
-    // refused below as not a regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::uint64_t size = 0;
+    const int fd = path.empty() ? -1 : openRegularFile(path, size);
     if (fd < 0) {
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    if (size > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buffer[16384];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        // The file may have grown since fstat.
-        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
-            ok = false;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
+    bytes.reserve(static_cast<std::size_t>(size));
+    const bool ok = readAll(fd, bytes, maxBytes);
+    ::close(fd);
+    if (!ok) {
+        return std::nullopt;
     }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> FileUtils::getFileHead(const std::string& filename,
+                                                                std::size_t count) const {
+    const std::string path = fullPathForFilename(filename);
+    std::uint64_t size = 0;
+    const int fd = path.empty() ? -1 : openRegularFile(path, size);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    const bool ok =
+        readHead(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(size, count)));
     ::close(fd);
     if (!ok) {
         return std::nullopt;

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -269,6 +271,57 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
+// --- Parsed files ---------------------------------------------------------------------------
+
+namespace {
+
+// Particle files read so far, by full path. A burst started again (each catch, each medal)
+// would otherwise parse its file again in the frame it starts; a file changed on disk since
+// (another size or time) is read anew. Failures are not kept, so they are reported each time.
+struct ParsedFile {
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+    std::shared_ptr<const PlistValue> settings;
+};
+
+std::unordered_map<std::string, ParsedFile>& parsedFiles() {
+    // Never destroyed: particle systems may be made until the process ends.
+    static auto* files = new std::unordered_map<std::string, ParsedFile>();
+    return *files;
+}
+
+std::shared_ptr<const PlistValue> parsedSettings(const std::string& resolved, std::string& error) {
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(resolved, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(resolved, ec);
+    auto& files = parsedFiles();
+    auto known = files.find(resolved);
+    if (!ec && known != files.end() && known->second.modified == modified &&
+        known->second.size == size) {
+        return known->second.settings;
+    }
+    PlistResult plist = loadPlistFile(resolved);
+    if (!plist) {
+        error = plist.error;
+        return nullptr;
+    }
+    auto settings = std::make_shared<const PlistValue>(std::move(*plist.value));
+    if (!ec) {
+        files[resolved] = ParsedFile{modified, size, settings};
+    }
+    return settings;
+}
+
+}  // namespace
+
+void ParticleSystem::preloadFile(const std::string& plistFile) {
+    const std::string resolved = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    std::string error;
+    if (!resolved.empty()) {
+        parsedSettings(resolved, error);
+    }
+}
+
 // --- The emitter settings -------------------------------------------------------------------
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
@@ -282,22 +335,23 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         becomeEmpty();
         return false;
     }
-    PlistResult plist = loadPlistFile(resolved);
-    if (!plist) {
-        logError("Particle file %s", plist.error.c_str());
+    std::string error;
+    const std::shared_ptr<const PlistValue> settings = parsedSettings(resolved, error);
+    if (!settings) {
+        logError("Particle file %s", error.c_str());
         becomeEmpty();
         return false;
     }
-    if (!plist.value->isDict()) {
+    if (!settings->isDict()) {
         logError("Particle file %s: not a dictionary of emitter settings", plistFile.c_str());
         becomeEmpty();
         return false;
     }
-    if (!applyFileSettings(*plist.value, resolved)) {
+    if (!applyFileSettings(*settings, resolved)) {
         becomeEmpty();
         return false;
     }
-    loadFileTexture(*plist.value, resolved);
+    loadFileTexture(*settings, resolved);
     return true;
 }
 

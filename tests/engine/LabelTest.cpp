@@ -424,12 +424,18 @@ TEST_F(LabelTest, ParentScaleCountsAsShownSize) {
     EXPECT_EQ(label->getRenderCount(), 2);
 }
 
-TEST_F(LabelTest, UpdateContentRendersAtOnceAndHiddenLabelsNever) {
+// Building a screen renders no text: a label's layout follows each change at once, its texture
+// is made when it is first drawn.
+TEST_F(LabelTest, UpdateContentLeavesRenderingToTheDrawAndHiddenLabelsNeverRender) {
+    engine::Scene* shown = runNewScene();
     Label* label = Label::createWithSystemFont("0", "Arial", 70.f);
+    const float plain = label->getContentSize().width;
+    label->enableStroke(engine::Color3B(0, 0, 0), 4.f);
+    label->updateContent();
     EXPECT_EQ(label->getRenderCount(), 0);
-    label->updateContent();
-    EXPECT_EQ(label->getRenderCount(), 1);
-    label->updateContent();
+    EXPECT_FLOAT_EQ(label->getContentSize().width, plain + 8.f) << "the stroke is laid out";
+    shown->addChild(label);
+    captureTo("label.png");
     EXPECT_EQ(label->getRenderCount(), 1);
 
     // A transparent label (the game keeps two) is laid out but never rendered.

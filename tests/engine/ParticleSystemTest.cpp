@@ -285,6 +285,23 @@ TEST_F(ParticleSystemTest, FileSettingsReachTheSystem) {
     EXPECT_NE(system->getTexture(), nullptr) << "no texture named: the built-in particle";
 }
 
+// A file is parsed once (or preloaded) and its settings kept; changed on disk, it is read anew.
+TEST_F(ParticleSystemTest, KeptSettingsFollowTheFileWhenItChanges) {
+    Settings s = stillEmitter();
+    s["maxParticles"] = real(120);
+    const std::string file = writeSystem("kept.plist", s);
+    testing::internal::CaptureStderr();
+    ParticleSystem::preloadFile(file);
+    ParticleSystem::preloadFile(writablePath() + "absent.plist");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "problems wait for a real system";
+    EXPECT_EQ(ParticleSystem::create(file)->getTotalParticles(), 120);
+    EXPECT_EQ(ParticleSystem::create(file)->getTotalParticles(), 120);
+
+    s["maxParticles"] = real(7);
+    writeSystem("kept.plist", s);
+    EXPECT_EQ(ParticleSystem::create(file)->getTotalParticles(), 7);
+}
+
 TEST_F(ParticleSystemTest, RadiusEmitterCirclesAtItsRadius) {
     Settings s = stillEmitter();
     s["emitterType"] = real(1);

@@ -5,7 +5,9 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,13 +82,19 @@ class RendererTest : public enginetest::HeadlessFixture {
             enginetest::writePNG(writablePath() + name, 4, 4, [color](int, int) { return color; }));
         return engine::TextureCache::getInstance()->addImage(writablePath() + name);
     }
+    // Two colours in a checkerboard: a picture the renderer has to sample.
+    engine::Texture2D* checkedTexture(const std::string& name, const Color4B& a, const Color4B& b) {
+        EXPECT_TRUE(enginetest::writePNG(writablePath() + name, 4, 4,
+                                         [a, b](int x, int y) { return (x + y) % 2 ? a : b; }));
+        return engine::TextureCache::getInstance()->addImage(writablePath() + name);
+    }
 };
 
 // --- Batching -------------------------------------------------------------------------------
 
 TEST_F(RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
-    engine::Texture2D* a = solidTexture("a.png", kRed);
-    engine::Texture2D* b = solidTexture("b.png", kGreen);
+    engine::Texture2D* a = checkedTexture("a.png", kRed, kBlue);
+    engine::Texture2D* b = checkedTexture("b.png", kGreen, kBlue);
     ASSERT_TRUE(a && b);
     const BlendFunc alpha = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     const BlendFunc add = BlendFunc::ADDITIVE;
@@ -197,6 +205,79 @@ TEST_F(RendererTest, AnUnknownBlendNumberFallsBackToAlphaBlendingAndSaysSo) {
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(colorNear(image.pixelAt(16, 16), Color4B(128, 0, 127, 255), 2));
     EXPECT_NE(errors.find("blend"), std::string::npos) << errors;
+}
+
+// One-colour pictures are drawn as flat colour and opaque ones without blending: both must look
+// exactly as a blended, sampled picture would.
+TEST_F(RendererTest, OneColourAndOpaquePicturesDrawAsSampledBlendedOnes) {
+    engine::Texture2D* halfRed = solidTexture("half-red.png", Color4B(255, 0, 0, 128));
+    engine::Texture2D* white = solidTexture("white.png", kWhite);
+    engine::Texture2D* opaque = checkedTexture("opaque.png", kRed, Color4B(254, 0, 0, 255));
+    ASSERT_TRUE(halfRed && white && opaque);
+    struct Case {
+        const char* name;
+        engine::Texture2D* texture;
+        Color4B tint;
+        BlendFunc blend;
+        Color4B expected;  // over blue
+    };
+    const Case cases[] = {
+        {"see-through colour", halfRed, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         Color4B(128, 0, 127, 255)},
+        {"tinted dimming plate", white, Color4B(0, 0, 0, 150), BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         Color4B(0, 0, 105, 255)},
+        {"tinted colour", white, Color4B(0, 255, 0, 255), BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         kGreen},
+        {"colour added", halfRed, kWhite, BlendFunc::ADDITIVE, Color4B(128, 0, 255, 255)},
+        {"opaque picture", opaque, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, kRed},
+        {"opaque picture faded", opaque, Color4B(255, 255, 255, 128),
+         BlendFunc::ALPHA_NON_PREMULTIPLIED, Color4B(128, 0, 127, 255)},
+        {"opaque picture added", opaque, kWhite, BlendFunc::ADDITIVE, Color4B(255, 0, 255, 255)},
+    };
+    context().setClearColor(kBlue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = drawAndCapture([&c](Renderer& r, const engine::AffineTransform&) {
+            drawRect(r, Rect(0, 0, 32, 32), c.tint, c.blend, c.texture);
+        });
+        EXPECT_TRUE(colorNear(image.pixelAt(16, 16), c.expected, 2));
+    }
+    EXPECT_TRUE(white->isOneColour());
+    EXPECT_TRUE(opaque->isOpaque());
+    EXPECT_FALSE(halfRed->isOpaque());
+}
+
+// A picture is decoded when first drawn: one whose body is broken still has the size its header
+// gives, is reported once, and draws nothing.
+TEST_F(RendererTest, APictureBrokenAfterItsHeaderIsReportedOnceWhenDrawn) {
+    const std::string path = writablePath() + "cut.png";
+    ASSERT_TRUE(enginetest::writePNG(path, 6, 5, [](int, int) { return kRed; }));
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 40u);
+    ASSERT_TRUE(enginetest::writeTextFile(path, bytes.substr(0, 40)));
+    engine::Texture2D* cut = engine::TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->getPixelsWide(), 6);
+    EXPECT_EQ(cut->getPixelsHigh(), 5);
+
+    testing::internal::CaptureStderr();
+    context().setClearColor(kBlue);
+    auto image = drawAndCapture([cut](Renderer& r, const engine::AffineTransform&) {
+        drawRect(r, Rect(0, 0, 32, 32), kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, cut);
+    });
+    stepFrames(2);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(colorNear(image.pixelAt(16, 16), kBlue));
+    std::size_t reports = 0;
+    for (std::size_t at = errors.find("cut.png"); at != std::string::npos;
+         at = errors.find("cut.png", at + 1)) {
+        ++reports;
+    }
+    EXPECT_EQ(reports, 1u) << errors;
 }
 
 // --- Clipping -------------------------------------------------------------------------------

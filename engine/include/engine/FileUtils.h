@@ -38,6 +38,10 @@ class FileUtils {
     std::optional<std::vector<std::uint8_t>> getDataFromFile(const std::string& filename,
                                                              std::size_t maxBytes = 64u
                                                                                     << 20) const;
+    // The first count bytes of a file (fewer when it is shorter): enough to learn what it holds
+    // without reading it all.
+    std::optional<std::vector<std::uint8_t>> getFileHead(const std::string& filename,
+                                                         std::size_t count) const;
     std::optional<std::string> getStringFromFile(const std::string& filename,
                                                  std::size_t maxBytes = 64u << 20) const;
 

@@ -55,7 +55,8 @@ class Label : public Node {
     float getStrokeWidth() const { return strokeWidth_; }
     const Color3B& getStrokeColor() const { return strokeColor_; }
 
-    // Renders now if the text or style changed since the last rendering.
+    // Brings the label up to date with every change made so far: its content size already is;
+    // its texture is rendered when next drawn, at the size it is shown.
     void updateContent();
     // How many times the texture was rendered (tests check it does not happen every frame).
     int getRenderCount() const { return renderCount_; }

@@ -29,6 +29,9 @@ class ParticleSystem : public Node {
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithTotalParticles(int numberOfParticles);
     bool initWithFile(const std::string& plistFile);
+    // Reads and keeps a particle file's settings now, so that a system made from it later
+    // costs its frame no parsing. Problems are reported when a system is made from it.
+    static void preloadFile(const std::string& plistFile);
     virtual bool initWithTotalParticles(int numberOfParticles);
     ~ParticleSystem() override;
 

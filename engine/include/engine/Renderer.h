@@ -16,6 +16,11 @@ struct SDL_Texture;
 namespace engine {
 
 class Texture2D;
+struct PendingQuad;
+namespace occlusion {
+struct Box;
+struct Quad;
+}  // namespace occlusion
 
 // Corners in scene space: bottom-left, bottom-right, top-left, top-right; uv in 0..1 per corner,
 // in the texture's own orientation (v = 0 is the top row of the image).
@@ -85,6 +90,10 @@ class Renderer {
 
   private:
     struct Batch;
+    void cullHiddenParts();
+    void appendToBatch(const PendingQuad& quad);
+    void drawBatch();
+    occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;
     void applyClip();
     SDL_Texture* whiteTexture();
     void record(int sdlBlendMode);

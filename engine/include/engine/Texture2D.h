@@ -1,5 +1,6 @@
-// Texture2D: a picture decoded from a PNG (SDL2_image). The pixels are uploaded to the GPU on
-// first draw, so logic-only code (and tests without a renderer) still knows its size.
+// Texture2D: a picture from a PNG (SDL2_image). A picture file is only decoded, and uploaded to
+// the GPU, when first drawn: its size comes from the file's header, so logic (and tests without
+// a renderer) knows it without the cost of the pixels.
 // TextureCache: the textures loaded by file name, shared by every sprite that names the file.
 #pragma once
 
@@ -41,9 +42,18 @@ class Texture2D : public Ref {
 
     // Uploads on first use; null when the renderer cannot take it.
     SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
-    // The decoded pixels (RGBA32). A picture loaded from a file lets them go once uploaded (the
-    // renderer holds them; they are decoded again if another renderer asks). Null for render
-    // targets.
+    // What the pixels are like, known once uploaded (false before): every pixel the same
+    // (then the GPU holds a single pixel, and the renderer may draw flat colour instead), or
+    // none letting anything through.
+    bool isOneColour() const { return oneColour_; }
+    Color4B getOneColour() const { return colour_; }
+    bool isOpaque() const { return opaque_; }
+    // A box of opaque texels (y down from the top row), the whole picture when it is opaque, a
+    // large box in the middle for a card or page with see-through edges; empty when none.
+    const Rect& getOpaqueArea() const { return opaqueArea_; }
+    // The decoded pixels (RGBA32). A picture loaded from a file has none until its first draw and
+    // lets them go once uploaded (the renderer holds them; they are decoded again if another
+    // renderer asks). Null for render targets.
     SDL_Surface* getSurface() const { return surface_; }
     // The file it was loaded from, "" when it was not loaded from a file.
     const std::string& getPath() const { return path_; }
@@ -58,13 +68,21 @@ class Texture2D : public Ref {
     void releaseUpload();
     std::string key_;
     std::string path_;
-    void reloadPixelsFromFile();
+    // A PNG's size comes from its header; its pixels are decoded when first drawn.
+    static Texture2D* createDecodedOnFirstUse(const std::string& key, const std::string& fullPath,
+                                              int width, int height);
+    void decodePixelsFromFile();
+    SDL_Texture* uploadOnePixel(SDL_Renderer* renderer) const;
     int width_ = 0;
     int height_ = 0;
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* uploadedTo_ = nullptr;
     SDL_Renderer* uploadFailedOn_ = nullptr;  // not retried every frame
+    bool oneColour_ = false;
+    bool opaque_ = false;
+    Color4B colour_;
+    Rect opaqueArea_;
 };
 
 class TextureCache {

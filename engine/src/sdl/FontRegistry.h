@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace engine {
 
@@ -38,12 +39,16 @@ class FontRegistry {
     FontRegistry& operator=(const FontRegistry&) = delete;
 
     std::string findFile(const std::string& fontName) const;
+    const std::vector<std::uint8_t>* fileBytes(const std::string& path);
 
     struct OpenFont {
         std::string key;
         TTF_Font* font = nullptr;
     };
     bool ttfReady_ = false;
+    // The files' bytes, which every open font reads from: kept until the fonts are closed.
+    std::unordered_map<std::string, std::vector<std::uint8_t>> fileBytes_;
+    static constexpr std::size_t kMaxFontFileBytes = 64u << 20;
     // Only names that were found are remembered: a missing font may appear with a new search
     // path, and is reported once however often it is asked for.
     std::unordered_map<std::string, std::string> resolved_;

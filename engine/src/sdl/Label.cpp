@@ -1,4 +1,4 @@
-// Label: system-font text. Laid out once per change at the font size the game gave (content
+// Label: system-font text. Laid out once per change for the font size the game gave (content
 // size), rendered at about the size it is shown (sharpness), drawn as one textured quad.
 //
 // Sections: helpers; creation; setters; layout; rendering; drawing.
@@ -27,6 +27,11 @@ constexpr float kShrinkBeforeSmallerRender = 0.5f;
 constexpr float kMinRenderScale = 0.5f;
 constexpr float kMaxRenderScale = 8.f;
 constexpr float kMaxTextureSide = 4096.f;
+
+// Text is laid out with the font at this one pixel size, scaled to the label's font size:
+// opening a font at a new size and loading its glyphs costs about a millisecond, too much for
+// every label a screen builds; one size keeps its glyphs loaded.
+constexpr int kLayoutPixels = 100;
 
 float validFontSize(float size) {
     return std::isfinite(size) && size > 0.f ? size : 0.f;
@@ -220,25 +225,25 @@ Size Label::measureText(float fontSize) const {
     if (text_.empty() || fontSize == 0.f) {
         return Size::ZERO;
     }
-    int pixels = pixelSizeFor(fontSize, 1.f);
+    const int pixels = kLayoutPixels;
     TTF_Font* font = FontRegistry::getInstance().font(fontPath_, pixels, 0);
     if (!font) {
         return Size::ZERO;
     }
     float unitsPerPixel = fontSize / float(pixels);
-    text::PixelSize block = text::measureBlock(font, text::breakLines(font, text_, 0), 0);
+    text::PixelSize block = text::measureLayout(font, text::breakLines(font, text_, 0));
     return Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
                 block.height * unitsPerPixel + 2.f * strokeWidth_);
 }
 
-// Lines are broken once, at the font size the game gave, so that the content size and the
+// Lines are broken once, for the font size the game gave, so that the content size and the
 // rendering at any scale agree on where lines end.
 void Label::markDirty() {
     dirty_ = true;
     lines_.clear();
     textSize_ = Size::ZERO;
     TTF_Font* font = nullptr;
-    int pixels = pixelSizeFor(fontSize_, 1.f);
+    const int pixels = kLayoutPixels;
     if (!text_.empty() && fontSize_ > 0.f) {
         font = FontRegistry::getInstance().font(fontPath_, pixels, 0);
     }
@@ -250,7 +255,7 @@ void Label::markDirty() {
             maxWidth = std::max(1, int(std::floor(inner)));
         }
         lines_ = text::breakLines(font, text_, maxWidth);
-        text::PixelSize block = text::measureBlock(font, lines_, 0);
+        text::PixelSize block = text::measureLayout(font, lines_);
         textSize_ = Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
                          block.height * unitsPerPixel + 2.f * strokeWidth_);
     }
@@ -270,9 +275,10 @@ float Label::scaleAfterChange(float shown) const {
 }
 
 void Label::updateContent() {
-    if (dirty_) {
-        renderAt(scaleAfterChange(shownScale(getNodeToWorldTransform())));
-    }
+    // The layout (lines, content size) follows every change as it is made. The texture is left
+    // to the next draw, which renders it at the size it is then shown: a label is often scaled
+    // and placed after a change, so rendering now would cost a frame twice the work for a
+    // texture about to be replaced.
 }
 
 void Label::renderAt(float scale) {

@@ -6,10 +6,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
+#include "sdl/Occlusion.h"
 
 namespace engine {
 
@@ -89,15 +91,29 @@ SDL_BlendMode builtInBlendMode(const BlendFunc& blend) {
 
 // --- The batch ------------------------------------------------------------------------------
 
-struct Renderer::Batch {
+// A quad waiting for the end of its run of draws, when what later opaque quads hide of it is
+// known.
+struct PendingQuad {
     SDL_Texture* texture = nullptr;
     BlendFunc blend;
+    bool opaque = false;
+    bool axisAligned = false;
+    occlusion::Quad quad;
+    occlusion::Box cover;  // the whole pixels it paints opaquely; empty for most
+};
+
+struct Renderer::Batch {
+    SDL_Texture* texture = nullptr;  // null: flat colour
+    BlendFunc blend;
+    bool opaque = false;  // drawn without blending
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<PendingQuad> pending;
+    std::vector<PendingQuad> visible;  // scratch of flush()
 
     bool empty() const { return indices.empty(); }
-    bool accepts(SDL_Texture* t, const BlendFunc& b) const {
-        return empty() || (t == texture && b == blend);
+    bool accepts(SDL_Texture* t, const BlendFunc& b, bool o) const {
+        return empty() || (t == texture && b == blend && o == opaque);
     }
     void clear() {
         vertices.clear();
@@ -121,8 +137,8 @@ Renderer::~Renderer() {
     }
 }
 
-// Flat quads are drawn with a white texel: SDL's software renderer ignores additive blending
-// for untextured triangles, and one path for both keeps the renderers alike.
+// On SDL's software renderer flat quads are drawn with a white texel: it ignores additive
+// blending for untextured triangles. The GPU fills them untextured, which is cheaper.
 SDL_Texture* Renderer::whiteTexture() {
     if (white_ || !sdl_) {
         return white_;
@@ -153,51 +169,186 @@ void Renderer::endFrame() {
     drawCallsThisFrame_ = 0;
 }
 
+namespace {
+
+Uint8 multiplied(Uint8 a, Uint8 b) {
+    return Uint8((unsigned(a) * unsigned(b) + 127u) / 255u);
+}
+
+// Over an opaque source, "over" blending leaves exactly the source: blending can be skipped,
+// which costs the GPU a third of a blended fill.
+bool blendsToSourceWhenOpaque(const BlendFunc& blend) {
+    return blend.dst == blend::ONE_MINUS_SRC_ALPHA &&
+           (blend.src == blend::SRC_ALPHA || blend.src == blend::ONE);
+}
+
+}  // namespace
+
 void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const Color4B& color,
                         const BlendFunc& blend) {
-    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(sdl_) : whiteTexture();
-    if (!sdlTexture) {
-        return;  // Upload failed (reported by the texture): nothing to draw.
-    }
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(corners[i].position.x) || !std::isfinite(corners[i].position.y)) {
             return;  // A degenerate transform (NaN scale) would poison the whole batch.
         }
     }
-    if (!batch_->accepts(sdlTexture, blend)) {
-        flush();
+    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(sdl_) : nullptr;
+    if (texture && !sdlTexture) {
+        return;  // Upload failed (reported by the texture): nothing to draw.
     }
-    Batch& batch = *batch_;
-    batch.texture = sdlTexture;
-    batch.blend = blend;
-
+    Color4B tint = color;
+    bool opaque = false;
+    if (customBlending_) {
+        // A one-colour picture draws as flat colour: the GPU then samples no texture.
+        if (texture && texture->isOneColour()) {
+            const Color4B texel = texture->getOneColour();
+            tint = Color4B(multiplied(color.r, texel.r), multiplied(color.g, texel.g),
+                           multiplied(color.b, texel.b), multiplied(color.a, texel.a));
+            sdlTexture = nullptr;
+        }
+        opaque = tint.a == 255 && (!sdlTexture || texture->isOpaque()) &&
+                 blendsToSourceWhenOpaque(blend);
+    } else if (!sdlTexture) {
+        sdlTexture = whiteTexture();
+        if (!sdlTexture) {
+            return;
+        }
+    }
+    PendingQuad pending;
+    pending.texture = sdlTexture;
+    pending.blend = blend;
+    pending.opaque = opaque;
     const float flipHeight = getTargetSize().height;
-    const SDL_Color sdlColor{color.r, color.g, color.b, color.a};
-    const int base = int(batch.vertices.size());
+    const SDL_Color sdlColor{tint.r, tint.g, tint.b, tint.a};
     for (int i = 0; i < 4; ++i) {
-        SDL_Vertex v;
+        SDL_Vertex& v = pending.quad.v[i];
         v.position.x = corners[i].position.x;
         v.position.y = flipHeight - corners[i].position.y;
         v.color = sdlColor;
         v.tex_coord.x = corners[i].uv.x;
         v.tex_coord.y = corners[i].uv.y;
-        batch.vertices.push_back(v);
     }
+    pending.axisAligned = occlusion::isAxisAligned(pending.quad);
+    if (pending.axisAligned && customBlending_ && tint.a == 255 &&
+        blendsToSourceWhenOpaque(blend)) {
+        pending.cover = coverOf(pending.quad, sdlTexture ? texture : nullptr);
+    }
+    batch_->pending.push_back(pending);
+}
+
+namespace {
+
+// Covers smaller than this save too little to be worth checking every quad against.
+constexpr float kMinCoverArea = 64.f * 64.f;
+// A quad cut into more pieces than this is drawn whole.
+constexpr std::size_t kMaxPieces = 16;
+constexpr std::size_t kMaxCovers = 8;
+
+}  // namespace
+
+occlusion::Box Renderer::coverOf(const occlusion::Quad& quad, Texture2D* texture) const {
+    occlusion::Box cover;
+    if (!texture) {
+        const occlusion::Box bounds = occlusion::boundsOf(quad);
+        cover = occlusion::Box{std::ceil(bounds.x0), std::ceil(bounds.y0), std::floor(bounds.x1),
+                               std::floor(bounds.y1)};
+    } else {
+        const Rect& area = texture->getOpaqueArea();
+        cover = occlusion::coveredPixels(
+            quad, occlusion::Box{area.getMinX(), area.getMinY(), area.getMaxX(), area.getMaxY()},
+            texture->getPixelsWide(), texture->getPixelsHigh());
+    }
+    return cover.area() >= kMinCoverArea ? cover : occlusion::Box{};
+}
+
+// Walks the run from the last quad drawn back to the first, collecting the covers of opaque
+// quads: a quad inside a cover is dropped, one partly under a cover keeps only its pieces
+// outside it. What shows is unchanged; the GPU fills less.
+void Renderer::cullHiddenParts() {
+    std::vector<PendingQuad>& pending = batch_->pending;
+    std::vector<PendingQuad>& visible = batch_->visible;
+    visible.clear();
+    std::vector<occlusion::Box> covers;
+    std::vector<occlusion::Quad> pieces;
+    std::vector<occlusion::Quad> next;
+    std::array<occlusion::Quad, 4> cut;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        const occlusion::Box bounds = occlusion::boundsOf(it->quad);
+        const bool hidden = std::any_of(covers.begin(), covers.end(),
+                                        [&](const auto& c) { return c.contains(bounds); });
+        if (!hidden) {
+            pieces.assign(1, it->quad);
+            for (const occlusion::Box& c : covers) {
+                if (!it->axisAligned || pieces.size() > kMaxPieces) {
+                    break;
+                }
+                next.clear();
+                for (const occlusion::Quad& piece : pieces) {
+                    const int count = occlusion::subtract(piece, c, cut);
+                    next.insert(next.end(), cut.begin(), cut.begin() + count);
+                }
+                pieces.swap(next);
+            }
+            if (pieces.size() > kMaxPieces) {
+                pieces.assign(1, it->quad);
+            }
+            // Pieces are kept in reverse, like the quads: the run is turned round at the end.
+            for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+                PendingQuad shown = *it;
+                shown.quad = *piece;
+                visible.push_back(shown);
+            }
+        }
+        if (!it->cover.empty() && covers.size() < kMaxCovers) {
+            covers.push_back(it->cover);
+        }
+    }
+    std::reverse(visible.begin(), visible.end());
+    pending.clear();
+}
+
+void Renderer::appendToBatch(const PendingQuad& quad) {
+    if (!batch_->accepts(quad.texture, quad.blend, quad.opaque)) {
+        drawBatch();
+    }
+    Batch& batch = *batch_;
+    batch.texture = quad.texture;
+    batch.blend = quad.blend;
+    batch.opaque = quad.opaque;
+    const int base = int(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), quad.quad.v, quad.quad.v + 4);
     // Corners are BL, BR, TL, TR: two triangles sharing the BR-TL diagonal.
-    const int quad[6] = {base + 0, base + 1, base + 2, base + 2, base + 1, base + 3};
-    batch.indices.insert(batch.indices.end(), quad, quad + 6);
+    const int indices[6] = {base + 0, base + 1, base + 2, base + 2, base + 1, base + 3};
+    batch.indices.insert(batch.indices.end(), indices, indices + 6);
 }
 
 void Renderer::flush() {
+    if (batch_->pending.empty()) {
+        return;
+    }
+    cullHiddenParts();
+    for (const PendingQuad& quad : batch_->visible) {
+        appendToBatch(quad);
+    }
+    drawBatch();
+}
+
+void Renderer::drawBatch() {
     Batch& batch = *batch_;
     if (batch.empty()) {
         return;
     }
-    SDL_BlendMode mode =
-        customBlending_ ? customBlendMode(batch.blend) : builtInBlendMode(batch.blend);
-    if (SDL_SetTextureBlendMode(batch.texture, mode) != 0 && customBlending_) {
+    SDL_BlendMode mode = batch.opaque      ? SDL_BLENDMODE_NONE
+                         : customBlending_ ? customBlendMode(batch.blend)
+                                           : builtInBlendMode(batch.blend);
+    // Flat colour (no texture) blends by the renderer's draw mode.
+    auto setMode = [&batch, this](SDL_BlendMode m) {
+        return batch.texture ? SDL_SetTextureBlendMode(batch.texture, m)
+                             : SDL_SetRenderDrawBlendMode(sdl_, m);
+    };
+    if (setMode(mode) != 0 && customBlending_) {
         // A driver that refuses a composed mode still knows the built-in ones.
-        SDL_SetTextureBlendMode(batch.texture, builtInBlendMode(batch.blend));
+        mode = builtInBlendMode(batch.blend);
+        setMode(mode);
     }
     if (recording_) {
         record(mode);

@@ -62,7 +62,7 @@ std::size_t fittingPrefix(TTF_Font* font, const std::string& word, int maxWidth)
     std::size_t next = fit;
     while (next < word.size()) {
         next += codepointLength(word, next);
-        if (lineWidth(font, word.substr(0, next)) > maxWidth) {
+        if (advanceWidth(font, word.substr(0, next)) > maxWidth) {
             break;
         }
         fit = next;
@@ -75,7 +75,7 @@ void wrapParagraph(TTF_Font* font, const std::string& paragraph, int maxWidth,
     std::string line;
     for (std::string word : splitWords(paragraph)) {
         std::string candidate = line.empty() ? word : line + ' ' + word;
-        if (lineWidth(font, candidate) <= maxWidth) {
+        if (advanceWidth(font, candidate) <= maxWidth) {
             line = std::move(candidate);
             continue;
         }
@@ -83,7 +83,7 @@ void wrapParagraph(TTF_Font* font, const std::string& paragraph, int maxWidth,
             lines.push_back(std::move(line));
             line.clear();
         }
-        while (lineWidth(font, word) > maxWidth) {
+        while (advanceWidth(font, word) > maxWidth) {
             std::size_t cut = fittingPrefix(font, word, maxWidth);
             if (cut >= word.size()) {
                 break;
@@ -119,6 +119,65 @@ int lineWidth(TTF_Font* font, const std::string& line) {
         return 0;
     }
     return w;
+}
+
+namespace {
+
+// The code point at text[i] and its byte length; a stray byte reads as U+FFFD.
+Uint32 codepointAt(const std::string& text, std::size_t i, std::size_t& length) {
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    length = codepointLength(text, i);
+    int expected = lead < 0x80           ? 1
+                   : (lead >> 5) == 0x6  ? 2
+                   : (lead >> 4) == 0xE  ? 3
+                   : (lead >> 3) == 0x1E ? 4
+                                         : 0;
+    if (expected == 1) {
+        return lead;
+    }
+    if (expected == 0 || std::size_t(expected) != length) {
+        length = 1;
+        return 0xFFFD;
+    }
+    Uint32 code = lead & (0x7F >> expected);
+    for (std::size_t k = 1; k < length; ++k) {
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    return code;
+}
+
+}  // namespace
+
+int advanceWidth(TTF_Font* font, const std::string& line) {
+    int width = 0;
+    Uint32 previous = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t length = 1;
+        const Uint32 code = codepointAt(line, i, length);
+        i += length;
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (TTF_GlyphMetrics32(font, code, &minX, &maxX, &minY, &maxY, &advance) == 0) {
+            width += advance;
+        }
+        if (previous != 0) {
+            width += TTF_GetFontKerningSizeGlyphs32(font, previous, code);
+        }
+        previous = code;
+    }
+    return std::max(0, width);
+}
+
+PixelSize measureLayout(TTF_Font* font, const std::vector<std::string>& lines) {
+    if (lines.empty()) {
+        return {};
+    }
+    int widest = 0;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, advanceWidth(font, line));
+    }
+    int count = int(lines.size());
+    return {widest, (count - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font)};
 }
 
 PixelSize measureBlock(TTF_Font* font, const std::vector<std::string>& lines, int outline) {

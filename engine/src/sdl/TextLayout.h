@@ -19,9 +19,17 @@ struct PixelSize {
 };
 
 // Lines at each "\n"; with maxWidth > 0 also wrapped between words so that no line is wider
-// than maxWidth, a word longer than that being broken between characters.
+// than maxWidth (advanceWidth), a word longer than that being broken between characters.
 std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int maxWidth);
 
+// The width a line takes in the layout: its glyphs' advances and kerning. It needs no shaping,
+// so measuring a new text costs microseconds once the font's glyphs are loaded; the rendered
+// line (lineWidth) may differ by the first and last glyphs' overhangs.
+int advanceWidth(TTF_Font* font, const std::string& line);
+// The block of lines laid out one below the other, by advanceWidth.
+PixelSize measureLayout(TTF_Font* font, const std::vector<std::string>& lines);
+
+// The width of the line as SDL_ttf renders it.
 int lineWidth(TTF_Font* font, const std::string& line);
 
 // The block the lines fill when drawn one below the other with an outline around the glyphs.

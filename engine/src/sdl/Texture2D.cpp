@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -20,20 +22,168 @@ std::vector<Texture2D*>& liveTextures() {
     return *textures;
 }
 
-// A PNG announces its size in its header: refuse absurd pictures before decoding them.
-bool pngHeaderTooLarge(const std::vector<std::uint8_t>& bytes) {
+// A PNG announces its size in its first 33 bytes (signature and IHDR chunk), so a picture's size
+// is known, and absurd ones refused, without decoding it.
+constexpr std::size_t kPngHeadBytes = 33;
+
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+std::optional<PngSize> pngSizeOf(const std::vector<std::uint8_t>& bytes) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < 24 || !std::equal(signature, signature + 8, bytes.begin())) {
-        return false;
+    static const std::uint8_t ihdr[4] = {'I', 'H', 'D', 'R'};
+    if (bytes.size() < 24 || !std::equal(signature, signature + 8, bytes.begin()) ||
+        !std::equal(ihdr, ihdr + 4, bytes.begin() + 12)) {
+        return std::nullopt;
     }
     auto be32 = [&bytes](std::size_t at) {
         return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) |
                (std::uint32_t(bytes[at + 2]) << 8) | std::uint32_t(bytes[at + 3]);
     };
-    std::uint32_t width = be32(16);
-    std::uint32_t height = be32(20);
-    return width > std::uint32_t(Texture2D::kMaxSide) ||
-           height > std::uint32_t(Texture2D::kMaxSide);
+    PngSize size{be32(16), be32(20)};
+    if (size.width == 0 || size.height == 0) {
+        return std::nullopt;  // not a picture; the decoder says why
+    }
+    return size;
+}
+
+bool tooLarge(const PngSize& size) {
+    return size.width > std::uint32_t(Texture2D::kMaxSide) ||
+           size.height > std::uint32_t(Texture2D::kMaxSide);
+}
+
+bool pngHeaderTooLarge(const std::vector<std::uint8_t>& bytes) {
+    auto size = pngSizeOf(bytes);
+    return size && tooLarge(*size);
+}
+
+// Any picture SDL_image reads, as RGBA32; null (reason in IMG_GetError) when it cannot.
+SDL_Surface* decodeToRgba(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) {
+        SDL_SetError("empty or too large");
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+    }
+    return surface;
+}
+
+// True when every pixel of an RGBA32 surface is the same.
+bool allPixelsEqual(const SDL_Surface* surface) {
+    const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
+    const std::size_t rowBytes = std::size_t(surface->w) * 4;
+    for (std::size_t x = 4; x < rowBytes; x += 4) {
+        if (std::memcmp(pixels + x, pixels, 4) != 0) {
+            return false;
+        }
+    }
+    for (int y = 1; y < surface->h; ++y) {
+        if (std::memcmp(pixels + std::size_t(y) * std::size_t(surface->pitch), pixels, rowBytes) !=
+            0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when no pixel of an RGBA32 surface lets anything through.
+bool noPixelSeeThrough(const SDL_Surface* surface) {
+    const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(surface->pitch);
+        std::uint8_t all = 0xff;
+        for (int x = 0; x < surface->w; ++x) {
+            all &= row[std::size_t(x) * 4 + 3];
+        }
+        if (all != 0xff) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Pictures smaller than this are not worth looking for an opaque middle in.
+constexpr int kMinPixelsForOpaqueArea = 128 * 128;
+
+// The run of opaque pixels of row y through column x: [left, right), empty when (x, y) is not
+// opaque.
+void opaqueRunThrough(const SDL_Surface* surface, int x, int y, int& left, int& right) {
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                      std::size_t(y) * std::size_t(surface->pitch);
+    auto opaqueAt = [row](int column) { return row[std::size_t(column) * 4 + 3] == 0xff; };
+    left = right = x;
+    if (!opaqueAt(x)) {
+        return;
+    }
+    while (left > 0 && opaqueAt(left - 1)) {
+        --left;
+    }
+    right = x + 1;
+    while (right < surface->w && opaqueAt(right)) {
+        ++right;
+    }
+}
+
+// A large opaque box around the picture's middle (cards, pages, plates): rows are added above
+// and below the middle one, the side keeping the box wider first, and the largest box seen is
+// kept. Texel units, y down; empty when the middle is not opaque.
+Rect opaqueMiddleOf(const SDL_Surface* surface) {
+    const int cx = surface->w / 2;
+    int top = surface->h / 2;
+    int bottom = top + 1;
+    int left = 0;
+    int right = 0;
+    opaqueRunThrough(surface, cx, top, left, right);
+    Rect best(float(left), float(top), float(right - left), 1.f);
+    if (right <= left) {
+        return Rect::ZERO;
+    }
+    while (top > 0 || bottom < surface->h) {
+        int upLeft = 0, upRight = 0, downLeft = 0, downRight = 0;
+        if (top > 0) {
+            opaqueRunThrough(surface, cx, top - 1, upLeft, upRight);
+        }
+        if (bottom < surface->h) {
+            opaqueRunThrough(surface, cx, bottom, downLeft, downRight);
+        }
+        const int upWidth = top > 0 ? std::min(right, upRight) - std::max(left, upLeft) : -1;
+        const int downWidth =
+            bottom < surface->h ? std::min(right, downRight) - std::max(left, downLeft) : -1;
+        if (upWidth <= 0 && downWidth <= 0) {
+            break;
+        }
+        if (upWidth >= downWidth) {
+            --top;
+            left = std::max(left, upLeft);
+            right = std::min(right, upRight);
+        } else {
+            left = std::max(left, downLeft);
+            right = std::min(right, downRight);
+            ++bottom;
+        }
+        const float area = float(right - left) * float(bottom - top);
+        if (area > best.size.width * best.size.height) {
+            best = Rect(float(left), float(top), float(right - left), float(bottom - top));
+        }
+    }
+    return best;
+}
+
+Rect opaqueAreaOf(const SDL_Surface* surface, bool opaque) {
+    if (opaque) {
+        return Rect(0.f, 0.f, float(surface->w), float(surface->h));
+    }
+    if (surface->w * surface->h < kMinPixelsForOpaqueArea) {
+        return Rect::ZERO;
+    }
+    return opaqueMiddleOf(surface);
 }
 
 }  // namespace
@@ -45,6 +195,19 @@ Texture2D* Texture2D::createWithFile(const std::string& path) {
         logError("Texture2D: image file '%s' not found", path.c_str());
         return nullptr;
     }
+    auto head = files->getFileHead(fullPath, kPngHeadBytes);
+    if (!head) {
+        logError("Texture2D: cannot read image file '%s'", fullPath.c_str());
+        return nullptr;
+    }
+    if (auto size = pngSizeOf(*head)) {
+        if (tooLarge(*size)) {
+            logError("Texture2D: '%s' is larger than %d pixels on a side", path.c_str(), kMaxSide);
+            return nullptr;
+        }
+        return createDecodedOnFirstUse(path, fullPath, int(size->width), int(size->height));
+    }
+    // Not a PNG: other formats announce no size up front, so they are decoded now.
     auto bytes = files->getDataFromFile(fullPath);
     if (!bytes) {
         logError("Texture2D: cannot read image file '%s'", fullPath.c_str());
@@ -54,6 +217,17 @@ Texture2D* Texture2D::createWithFile(const std::string& path) {
     if (texture) {
         texture->path_ = fullPath;
     }
+    return texture;
+}
+
+Texture2D* Texture2D::createDecodedOnFirstUse(const std::string& key, const std::string& fullPath,
+                                              int width, int height) {
+    auto* texture = new Texture2D();
+    texture->key_ = key;
+    texture->path_ = fullPath;
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->autorelease();
     return texture;
 }
 
@@ -67,8 +241,7 @@ Texture2D* Texture2D::createWithImageData(const std::vector<std::uint8_t>& bytes
         logError("Texture2D: '%s' is larger than %d pixels on a side", key.c_str(), kMaxSide);
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    SDL_Surface* surface = decodeToRgba(bytes);
     if (!surface) {
         logError("Texture2D: '%s' is not a readable image: %s", key.c_str(), IMG_GetError());
         return nullptr;
@@ -152,13 +325,23 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
         return texture_;
     }
     if (!surface_ && !path_.empty() && renderer && uploadFailedOn_ != renderer) {
-        reloadPixelsFromFile();
+        decodePixelsFromFile();
     }
     if (!surface_ || !renderer || uploadFailedOn_ == renderer) {
         return nullptr;  // A render target of a renderer that is gone has nothing to upload.
     }
     releaseUpload();
-    texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    // A one-colour picture (full-screen plates) goes up as a single pixel: the renderer draws
+    // it as flat colour, and megabytes of texture memory are spared.
+    oneColour_ = allPixelsEqual(surface_);
+    opaque_ = noPixelSeeThrough(surface_);
+    opaqueArea_ = opaqueAreaOf(surface_, opaque_);
+    if (oneColour_) {
+        const auto* texel = static_cast<const std::uint8_t*>(surface_->pixels);
+        colour_ = Color4B(texel[0], texel[1], texel[2], texel[3]);
+    }
+    texture_ =
+        oneColour_ ? uploadOnePixel(renderer) : SDL_CreateTextureFromSurface(renderer, surface_);
     if (!texture_) {
         logError("Texture2D: cannot upload '%s': %s", key_.c_str(), SDL_GetError());
         // Keep the pixels: another renderer may take them.
@@ -176,24 +359,35 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     return texture_;
 }
 
-void Texture2D::reloadPixelsFromFile() {
-    auto bytes = FileUtils::getInstance()->getDataFromFile(path_);
-    SDL_RWops* stream = bytes && !bytes->empty() && bytes->size() <= std::size_t(INT32_MAX) &&
-                                !pngHeaderTooLarge(*bytes)
-                            ? SDL_RWFromConstMem(bytes->data(), int(bytes->size()))
-                            : nullptr;
-    SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
-    if (decoded && decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(decoded);
-        decoded = converted;
+SDL_Texture* Texture2D::uploadOnePixel(SDL_Renderer* renderer) const {
+    SDL_Surface* texel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!texel) {
+        return SDL_CreateTextureFromSurface(renderer, surface_);
     }
-    // The file must still hold the picture the sizes were taken from.
-    if (!decoded || decoded->w != width_ || decoded->h != height_) {
-        if (decoded) {
-            SDL_FreeSurface(decoded);
-        }
-        logError("Texture2D: cannot decode '%s' again", path_.c_str());
+    std::memcpy(texel->pixels, surface_->pixels, 4);
+    SDL_Texture* uploaded = SDL_CreateTextureFromSurface(renderer, texel);
+    SDL_FreeSurface(texel);
+    return uploaded;
+}
+
+void Texture2D::decodePixelsFromFile() {
+    auto bytes = FileUtils::getInstance()->getDataFromFile(path_);
+    SDL_Surface* decoded = nullptr;
+    if (!bytes) {
+        SDL_SetError("cannot read the file");
+    } else if (pngHeaderTooLarge(*bytes)) {
+        SDL_SetError("larger than %d pixels on a side", kMaxSide);
+    } else {
+        decoded = decodeToRgba(*bytes);
+    }
+    // The file must hold the picture the sizes were taken from.
+    if (decoded && (decoded->w != width_ || decoded->h != height_)) {
+        SDL_FreeSurface(decoded);
+        decoded = nullptr;
+        SDL_SetError("its size changed to another than %dx%d", width_, height_);
+    }
+    if (!decoded) {
+        logError("Texture2D: cannot decode '%s': %s", path_.c_str(), IMG_GetError());
         path_.clear();  // Reported once: nothing to retry.
         return;
     }
