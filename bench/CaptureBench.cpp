@@ -1,5 +1,5 @@
 // CaptureBench: the cost of a 1080 x 1920 screen capture (readback and PNG file) of a drawn
-// game-like frame, and how far one capture raises the process's peak memory.
+// game-like frame, and how far the process's first capture raises its resident memory.
 //
 // The frame: the living-room background stretched to the screen, cats on the edges, a few
 // labels and a particle system, as the screen looks when the cats catch the finger. The frame
@@ -143,7 +143,6 @@ void BM_Capture(benchmark::State& state) {
     state.counters["fastest_ms"] = fastest;
     std::error_code ignored;
     state.counters["file_KB"] = double(std::filesystem::file_size(path, ignored)) / 1024.0;
-    state.counters["peak_growth_MB"] = measureCapture(path).peakMegabytes;
 }
 
 }  // namespace
