@@ -5,11 +5,13 @@
 #include "engine/RenderContext.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Texture2D.h"
+#include "sdl/PngWriter.h"
 
 namespace engine {
 
@@ -68,6 +71,46 @@ int pixelsOf(float units) {
         return 1;
     }
     return int(std::lround(std::clamp(units, 1.f, float(Texture2D::kMaxSide))));
+}
+
+// A strip of rows at a time goes from the GPU to the file: a capture needs a strip's memory
+// (twice: the GL back end reads into a buffer of its own first), not the frame's. Taller strips
+// are no faster.
+constexpr int kStripRows = 32;
+
+// Reads the current render target (w x h) back and writes it to `file` as a PNG; says why on
+// standard error when it fails. The caller removes what a failure leaves.
+bool writeTargetToPNG(SDL_Renderer* sdl, int w, int h, const std::string& file) {
+    const int rowsPerStrip = std::min(h, kStripRows);
+    const std::size_t pitch = std::size_t(w) * 3;
+    std::unique_ptr<std::uint8_t[]> strip(new (std::nothrow)
+                                              std::uint8_t[pitch * std::size_t(rowsPerStrip)]);
+    if (!strip) {
+        logError("RenderContext: cannot allocate a %dx%d picture strip", w, rowsPerStrip);
+        return false;
+    }
+    PngWriter writer;
+    if (!writer.open(file, w, h)) {
+        logError("RenderContext: cannot write '%s': %s", file.c_str(), writer.getError().c_str());
+        return false;
+    }
+    for (int top = 0; top < h; top += rowsPerStrip) {
+        const SDL_Rect rows{0, top, w, std::min(rowsPerStrip, h - top)};
+        if (SDL_RenderReadPixels(sdl, &rows, SDL_PIXELFORMAT_RGB24, strip.get(), int(pitch)) != 0) {
+            logError("RenderContext: cannot read the frame back: %s", SDL_GetError());
+            return false;
+        }
+        if (!writer.writeRows(strip.get(), rows.h, std::ptrdiff_t(pitch))) {
+            logError("RenderContext: cannot write '%s': %s", file.c_str(),
+                     writer.getError().c_str());
+            return false;
+        }
+    }
+    if (!writer.finish()) {
+        logError("RenderContext: cannot write '%s': %s", file.c_str(), writer.getError().c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -288,29 +331,14 @@ bool RenderContext::writeLastFrameToPNG(const std::string& path) {
         logError("RenderContext: no frame drawn yet to write to '%s'", path.c_str());
         return false;
     }
-    const int w = pixelsOf(screenSize_.width);
-    const int h = pixelsOf(screenSize_.height);
-    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    if (!pixels) {
-        logError("RenderContext: cannot allocate a %dx%d picture: %s", w, h, SDL_GetError());
-        return false;
-    }
-    renderer_->pushRenderTarget(target_, screenSize_);
-    int readStatus = SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGB24,
-                                          pixels->pixels, pixels->pitch);
-    renderer_->popRenderTarget();
-    if (readStatus != 0) {
-        logError("RenderContext: cannot read the frame back: %s", SDL_GetError());
-        SDL_FreeSurface(pixels);
-        return false;
-    }
     // Written under a temporary name in the same folder and renamed, so the real name never
     // holds half a picture.
     const std::string partial = path + ".partial";
-    bool written = IMG_SavePNG(pixels, partial.c_str()) == 0;
-    SDL_FreeSurface(pixels);
+    renderer_->pushRenderTarget(target_, screenSize_);
+    const bool written = writeTargetToPNG(sdlRenderer_, pixelsOf(screenSize_.width),
+                                          pixelsOf(screenSize_.height), partial);
+    renderer_->popRenderTarget();
     if (!written) {
-        logError("RenderContext: cannot write '%s': %s", partial.c_str(), IMG_GetError());
         std::remove(partial.c_str());
         return false;
     }
