@@ -10,6 +10,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "sdl/PngDecoder.h"
 
 namespace engine {
 
@@ -32,21 +33,11 @@ struct PngSize {
 };
 
 std::optional<PngSize> pngSizeOf(const std::vector<std::uint8_t>& bytes) {
-    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    static const std::uint8_t ihdr[4] = {'I', 'H', 'D', 'R'};
-    if (bytes.size() < 24 || !std::equal(signature, signature + 8, bytes.begin()) ||
-        !std::equal(ihdr, ihdr + 4, bytes.begin() + 12)) {
-        return std::nullopt;
+    auto header = png::readHeader(bytes.data(), bytes.size(), INT32_MAX);
+    if (!header) {
+        return std::nullopt;  // not a PNG with a sound header: the decoders say why
     }
-    auto be32 = [&bytes](std::size_t at) {
-        return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) |
-               (std::uint32_t(bytes[at + 2]) << 8) | std::uint32_t(bytes[at + 3]);
-    };
-    PngSize size{be32(16), be32(20)};
-    if (size.width == 0 || size.height == 0) {
-        return std::nullopt;  // not a picture; the decoder says why
-    }
-    return size;
+    return PngSize{std::uint32_t(header->width), std::uint32_t(header->height)};
 }
 
 bool tooLarge(const PngSize& size) {
@@ -59,11 +50,16 @@ bool pngHeaderTooLarge(const std::vector<std::uint8_t>& bytes) {
     return size && tooLarge(*size);
 }
 
-// Any picture SDL_image reads, as RGBA32; null (reason in IMG_GetError) when it cannot.
+// Any picture SDL_image reads, as RGBA32; null (reason in IMG_GetError) when it cannot. The
+// PNGs the game ships go through our own decoder, several times faster; SDL_image takes what
+// it does not (other formats, interlaced or 16-bit files) and judges broken files.
 SDL_Surface* decodeToRgba(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) {
         SDL_SetError("empty or too large");
         return nullptr;
+    }
+    if (SDL_Surface* fast = png::decodeRgba(bytes.data(), bytes.size(), Texture2D::kMaxSide)) {
+        return fast;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
