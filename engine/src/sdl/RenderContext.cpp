@@ -31,6 +31,8 @@ namespace engine {
 
 namespace {
 
+constexpr int kHiddenWindowSide = 16;
+
 RenderContext* installedContext = nullptr;
 
 // SDL loads the GL driver (Mesa's EGL and DRI libraries here) with a renderer's window and
@@ -135,8 +137,10 @@ std::unique_ptr<RenderContext> RenderContext::createHeadless(const Size& screenS
         return nullptr;
     }
     context->ownsVideoSubsystem_ = true;
-    context->window_ = SDL_CreateWindow("Zellivan", 0, 0, pixelsOf(screenSize.width),
-                                        pixelsOf(screenSize.height), SDL_WINDOW_HIDDEN);
+    // Everything is drawn into the frame target; the hidden window itself is never shown, so a
+    // small one spares the driver a screen-sized surface.
+    context->window_ =
+        SDL_CreateWindow("Zellivan", 0, 0, kHiddenWindowSide, kHiddenWindowSide, SDL_WINDOW_HIDDEN);
     if (!context->window_) {
         logError("RenderContext: cannot create a hidden window: %s", SDL_GetError());
         return nullptr;
