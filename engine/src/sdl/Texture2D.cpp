@@ -89,16 +89,20 @@ bool allPixelsEqual(const SDL_Surface* surface) {
     return true;
 }
 
-// True when no pixel of an RGBA32 surface lets anything through.
+// True when no pixel of an RGBA32 surface lets anything through. Whole pixels are ANDed
+// together a row at a time, which the compiler turns into wide loads.
 bool noPixelSeeThrough(const SDL_Surface* surface) {
-    const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
+    const Uint32 alpha = surface->format->Amask;
     for (int y = 0; y < surface->h; ++y) {
-        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(surface->pitch);
-        std::uint8_t all = 0xff;
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                          std::size_t(y) * std::size_t(surface->pitch);
+        Uint32 all = 0xffffffffu;
         for (int x = 0; x < surface->w; ++x) {
-            all &= row[std::size_t(x) * 4 + 3];
+            Uint32 pixel;
+            std::memcpy(&pixel, row + std::size_t(x) * 4, 4);
+            all &= pixel;
         }
-        if (all != 0xff) {
+        if ((all & alpha) != alpha) {
             return false;
         }
     }
@@ -337,7 +341,8 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     // it as flat colour, and megabytes of texture memory are spared.
     oneColour_ = allPixelsEqual(surface_);
     opaque_ = noPixelSeeThrough(surface_);
-    opaqueArea_ = opaqueAreaOf(surface_, opaque_);
+    // Cards and pages are files; text and other made pictures change too often to be worth it.
+    opaqueArea_ = path_.empty() ? Rect::ZERO : opaqueAreaOf(surface_, opaque_);
     if (oneColour_) {
         const auto* texel = static_cast<const std::uint8_t*>(surface_->pixels);
         colour_ = Color4B(texel[0], texel[1], texel[2], texel[3]);
