@@ -11,6 +11,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Texture2D.h"
+#include "support/DrawingNode.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -30,22 +31,6 @@ constexpr Color4B kYellow{255, 255, 0, 255};
 constexpr Color4B kWhite{255, 255, 255, 255};
 constexpr Color4B kGrey{128, 128, 128, 255};
 constexpr Color4B kClear{0, 0, 0, 0};
-
-class DrawingNode : public engine::Node {
-  public:
-    using Body = std::function<void(Renderer&)>;
-    static DrawingNode* create(Body body) {
-        auto* node = new DrawingNode();
-        node->init();
-        node->body_ = std::move(body);
-        node->autorelease();
-        return node;
-    }
-    void draw(Renderer& renderer, const engine::AffineTransform&) override { body_(renderer); }
-
-  private:
-    Body body_;
-};
 
 // uv for the corners BL, BR, TL, TR; upright is {0,1}, {1,1}, {0,0}, {1,0}.
 using Corners = std::array<Point, 4>;
@@ -107,9 +92,10 @@ class OcclusionTest : public enginetest::HeadlessFixture {
         ASSERT_TRUE(quadrants_ && card_);
     }
 
-    enginetest::CapturedImage draw(DrawingNode::Body body) {
+    enginetest::CapturedImage draw(std::function<void(Renderer&)> body) {
         engine::Scene* scene = runNewScene();
-        scene->addChild(DrawingNode::create(std::move(body)));
+        scene->addChild(enginetest::DrawingNode::create(
+            [body](Renderer& r, const engine::AffineTransform&) { body(r); }));
         return captureTo("frame.png");
     }
 

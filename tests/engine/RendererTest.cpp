@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "support/DrawingNode.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -34,24 +35,7 @@ constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kGreen{0, 255, 0, 255};
 constexpr Color4B kBlue{0, 0, 255, 255};
 
-// A node whose drawing is whatever the test says, with its world transform.
-class DrawingNode : public engine::Node {
-  public:
-    using Body = std::function<void(Renderer&, const engine::AffineTransform&)>;
-    static DrawingNode* create(Body body) {
-        auto* node = new DrawingNode();
-        node->init();
-        node->body_ = std::move(body);
-        node->autorelease();
-        return node;
-    }
-    void draw(Renderer& renderer, const engine::AffineTransform& transform) override {
-        body_(renderer, transform);
-    }
-
-  private:
-    Body body_;
-};
+using enginetest::DrawingNode;
 
 void drawRect(Renderer& renderer, const Rect& r, const Color4B& color,
               const BlendFunc& blend = BlendFunc::ALPHA_NON_PREMULTIPLIED,

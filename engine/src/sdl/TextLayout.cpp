@@ -168,29 +168,31 @@ int advanceWidth(TTF_Font* font, const std::string& line) {
     return std::max(0, width);
 }
 
-PixelSize measureLayout(TTF_Font* font, const std::vector<std::string>& lines) {
-    if (lines.empty()) {
-        return {};
-    }
-    int widest = 0;
-    for (const std::string& line : lines) {
-        widest = std::max(widest, advanceWidth(font, line));
-    }
-    int count = int(lines.size());
-    return {widest, (count - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font)};
-}
+namespace {
 
-PixelSize measureBlock(TTF_Font* font, const std::vector<std::string>& lines, int outline) {
+// The lines one below the other, each as wide as widthOf says, with an outline round them.
+PixelSize blockOf(TTF_Font* font, const std::vector<std::string>& lines, int outline,
+                  int (*widthOf)(TTF_Font*, const std::string&)) {
     if (lines.empty()) {
         return {};
     }
     int widest = 0;
     for (const std::string& line : lines) {
-        widest = std::max(widest, lineWidth(font, line));
+        widest = std::max(widest, widthOf(font, line));
     }
     int count = int(lines.size());
     return {widest + 2 * outline,
             (count - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font) + 2 * outline};
+}
+
+}  // namespace
+
+PixelSize measureLayout(TTF_Font* font, const std::vector<std::string>& lines) {
+    return blockOf(font, lines, 0, advanceWidth);
+}
+
+PixelSize measureBlock(TTF_Font* font, const std::vector<std::string>& lines, int outline) {
+    return blockOf(font, lines, outline, lineWidth);
 }
 
 // --- Compositing ----------------------------------------------------------------------------
