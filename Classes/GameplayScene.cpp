@@ -82,6 +82,7 @@ bool GameplayScene::init() {
     // Not swallowing: the buttons over the scene are asked first and take what hits them.
     enableTouchHandlers();
 
+    findBackgrounds();
     loadRandomBackground(false);
     addAttacksLabel();
     addGameLogo();

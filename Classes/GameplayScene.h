@@ -80,6 +80,9 @@ class GameplayScene : public BaseScene {
     void removeGameLogo(float dt);
     void loadRandomBackground(bool fade);
     void performBackgroundChange(float dt);
+    static constexpr int kBackgroundCount = 3;
+    static std::string backgroundFileName(int n);
+    static void findBackgrounds();
     engine::Color3B getFontColorForCurrentBackground() const;
     void nextLevelPresentation();
     void removeNextLevelHelpText();

@@ -19,6 +19,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 
 namespace {
 
@@ -94,13 +95,25 @@ void GameplayScene::loadRandomBackground(bool /*fade*/) {
     performBackgroundChange(0.f);
 }
 
+std::string GameplayScene::backgroundFileName(int n) {
+    return "background" + std::to_string(n) + ".png";
+}
+
+// The rooms are only looked up here (a file header each; pixels wait for their first draw), so
+// that changing room reads no file in a frame that builds a whole level.
+void GameplayScene::findBackgrounds() {
+    for (int n = 1; n <= kBackgroundCount; ++n) {
+        engine::TextureCache::getInstance()->addImage(backgroundFileName(n));
+    }
+}
+
 void GameplayScene::performBackgroundChange(float /*dt*/) {
     removeAndClear(backgroundImage);
     GameManager* state = GameManager::getInstance();
     // Never the same picture twice in a row; the first time any draw will do.
     int n = 0;
     do {
-        n = static_cast<int>(lrand48() % 3) + 1;
+        n = static_cast<int>(lrand48() % kBackgroundCount) + 1;
     } while (n == state->currentBackground);
     if (atTitle) {
         n = 1;
@@ -110,8 +123,7 @@ void GameplayScene::performBackgroundChange(float /*dt*/) {
     uibuilder::_ImageConfig config;
     config.useSquareScale = false;
     config.useSpriteFrame = 0.f;
-    backgroundImage =
-        uibuilder::addImage("background" + std::to_string(n) + ".png", kCentre, this, config);
+    backgroundImage = uibuilder::addImage(backgroundFileName(n), kCentre, this, config);
 }
 
 engine::Color3B GameplayScene::getFontColorForCurrentBackground() const {
