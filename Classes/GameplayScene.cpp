@@ -280,6 +280,7 @@ void GameplayScene::loadNextLevel(engine::Node* /*node*/, void* /*data*/) {
 }
 
 void GameplayScene::enteringLevel(engine::Node* /*node*/, void* /*data*/) {
+    keepBackgroundsUploaded();
     const bool newGame = isFirstLevel() && !atTitle;
     if (newGame) {
         removeHunters(false);

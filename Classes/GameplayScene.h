@@ -83,6 +83,7 @@ class GameplayScene : public BaseScene {
     static constexpr int kBackgroundCount = 3;
     static std::string backgroundFileName(int n);
     static void findBackgrounds();
+    static void keepBackgroundsUploaded();
     engine::Color3B getFontColorForCurrentBackground() const;
     void nextLevelPresentation();
     void removeNextLevelHelpText();

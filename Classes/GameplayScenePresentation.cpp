@@ -107,6 +107,15 @@ void GameplayScene::findBackgrounds() {
     }
 }
 
+// The room Play Again brings would otherwise be decoded and uploaded in a frame that builds a
+// whole level. From the first level on (the welcome pages have given their memory back by then)
+// the rooms go up a few rows a frame and stay.
+void GameplayScene::keepBackgroundsUploaded() {
+    for (int n = 1; n <= kBackgroundCount; ++n) {
+        engine::TextureCache::getInstance()->keepUploaded(backgroundFileName(n));
+    }
+}
+
 void GameplayScene::performBackgroundChange(float /*dt*/) {
     removeAndClear(backgroundImage);
     GameManager* state = GameManager::getInstance();

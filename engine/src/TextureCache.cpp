@@ -104,6 +104,11 @@ void TextureCache::removeEntriesIf(const std::function<bool(const Entry&)>& matc
     std::vector<Entry> removed(firstRemoved, textures_.end());
     textures_.erase(firstRemoved, textures_.end());
     for (const Entry& e : removed) {
+        auto kept = std::find(kept_.begin(), kept_.end(), e.texture);
+        if (kept != kept_.end()) {
+            kept_.erase(kept);
+            e.texture->release();
+        }
         e.texture->release();
     }
 }
@@ -120,10 +125,35 @@ void TextureCache::releaseUnusedUploads() {
     }
 }
 
+void TextureCache::keepUploaded(const std::string& filename) {
+    Texture2D* texture = addImage(filename);
+    if (texture && std::find(kept_.begin(), kept_.end(), texture) == kept_.end()) {
+        texture->retain();
+        kept_.push_back(texture);
+    }
+}
+
+void TextureCache::uploadKeptPictures(SDL_Renderer* renderer) {
+    if (!instance) {
+        return;
+    }
+    for (Texture2D* texture : instance->kept_) {
+        if (texture->uploadSomeRows(renderer, kKeptRowsPerFrame) ==
+            Texture2D::RowsUpload::kPending) {
+            return;  // this frame's share is spent
+        }
+    }
+}
+
 void TextureCache::removeAllTextures() {
     // Released after the list is emptied, so a destructor that looks at the cache sees it clean.
     std::vector<Entry> entries;
     entries.swap(textures_);
+    std::vector<Texture2D*> kept;
+    kept.swap(kept_);
+    for (Texture2D* texture : kept) {
+        texture->release();
+    }
     for (const Entry& e : entries) {
         e.texture->release();
     }

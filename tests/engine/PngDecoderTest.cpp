@@ -195,6 +195,30 @@ std::optional<Pixels> ours(const Bytes& file, std::string* why = nullptr) {
     return pixelsOf(surface);
 }
 
+// The picture put together from bands of a band reader, each checked to follow the one before.
+std::optional<Pixels> inBands(const Bytes& file, int bandRows) {
+    std::unique_ptr<engine::png::BandReader> reader = engine::png::BandReader::open(file, kMaxSide);
+    if (!reader) {
+        return std::nullopt;
+    }
+    Pixels pixels{reader->width(), 0, {}};
+    while (!reader->done()) {
+        const char* failed = reader->next(
+            bandRows, [&](int firstRow, int rows, const std::uint8_t* band, int pitch) {
+                EXPECT_EQ(firstRow, pixels.height);
+                EXPECT_LE(rows, bandRows);
+                EXPECT_EQ(pitch, 4 * pixels.width);
+                pixels.height = firstRow + rows;
+                pixels.rgba.insert(pixels.rgba.end(), band, band + std::size_t(rows) * pitch);
+                return true;
+            });
+        if (failed) {
+            return std::nullopt;
+        }
+    }
+    return pixels;
+}
+
 std::optional<Pixels> viaSdlImage(const Bytes& file) {
     SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1);
     if (!decoded) {
@@ -266,6 +290,9 @@ TEST_P(PngDecoderFormats, DecodesAsSdlImage) {
     const bool keyedGrey =
         p.colourType == PNG_COLOR_TYPE_GRAY && p.transparency != Transparency::kNone;
     EXPECT_TRUE(samePixels(got, keyedGrey ? viaLibpng(file) : viaSdlImage(file)));
+    for (int bandRows : {1, 2, 3, 64}) {
+        EXPECT_TRUE(samePixels(inBands(file, bandRows), got)) << bandRows << " rows a band";
+    }
 }
 
 constexpr int kSub = PNG_FILTER_SUB;
@@ -329,6 +356,7 @@ TEST(PngDecoder, GameAssetsDecodeAsSdlImage) {
         const std::optional<Pixels> got = ours(file, &why);
         ASSERT_TRUE(got) << why;
         EXPECT_TRUE(samePixels(got, viaSdlImage(file)));
+        EXPECT_TRUE(samePixels(inBands(file, 64), got));
         ++pictures;
     }
     EXPECT_GT(pictures, 0);
@@ -442,6 +470,10 @@ TEST_P(PngDecoderDamage, RefusesOrMatchesSdlImage) {
         EXPECT_FALSE(why.empty());
     } else {
         EXPECT_TRUE(samePixels(got, viaSdlImage(file))) << why;
+    }
+    // Band by band it reads no further than the rows need; what it takes, SDL2_image reads alike.
+    if (const std::optional<Pixels> banded = inBands(file, 2)) {
+        EXPECT_TRUE(samePixels(banded, viaSdlImage(file)));
     }
 }
 

@@ -285,6 +285,36 @@ TEST_F(RendererTest, AnUnusedPictureIsUploadedAgainWhenShownAgain) {
     EXPECT_TRUE(colorNear(show().pixelAt(16, 16), kRed));
 }
 
+// A picture kept uploaded goes up a few rows each drawn frame without being shown, stays up
+// though no node uses it, and then draws as any other.
+TEST_F(RendererTest, AKeptPictureGoesUpInRowsAndStays) {
+    const int rows = engine::TextureCache::kKeptRowsPerFrame + 10;
+    ASSERT_TRUE(enginetest::writePNG(writablePath() + "kept.png", 8, rows,
+                                     [rows](int, int y) { return y < rows / 2 ? kRed : kBlue; }));
+    auto* cache = engine::TextureCache::getInstance();
+    cache->keepUploaded(writablePath() + "kept.png");
+    engine::Texture2D* kept = cache->getTextureForKey(writablePath() + "kept.png");
+    ASSERT_NE(kept, nullptr);
+    runNewScene();
+    captureTo("first.png");
+    EXPECT_FALSE(kept->isUploaded()) << "one frame takes up only part of it";
+    captureTo("second.png");
+    EXPECT_TRUE(kept->isUploaded());
+    EXPECT_TRUE(kept->isOpaque());
+    stepFrames(2);
+    EXPECT_TRUE(kept->isUploaded()) << "kept, though no node shows it";
+
+    engine::Scene* scene = runNewScene();
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(kept);
+    sprite->setAnchorPoint(engine::Point(0, 0));
+    sprite->setScaleX(32.f / 8.f);
+    sprite->setScaleY(32.f / float(rows));
+    scene->addChild(sprite);
+    auto image = captureTo("shown.png");
+    EXPECT_TRUE(colorNear(image.pixelAt(16, 28), kRed));
+    EXPECT_TRUE(colorNear(image.pixelAt(16, 4), kBlue));
+}
+
 // --- Clipping -------------------------------------------------------------------------------
 
 TEST_F(RendererTest, ClipRectsNestByIntersection) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ class Texture2D : public Ref {
 
     // Uploads on first use; null when the renderer cannot take it.
     SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
+
+    // Takes a picture from a file up to the GPU a few rows at a time, ahead of its first draw:
+    // each call decodes and uploads at most `rows` rows. Unable for a picture not from a PNG
+    // file that our decoder reads (it then goes up whole when first drawn). Kept pictures are
+    // not looked at for one colour or an opaque middle.
+    enum class RowsUpload { kDone, kPending, kUnable };
+    RowsUpload uploadSomeRows(SDL_Renderer* renderer, int rows);
     // What the pixels are like, known once uploaded (false before): every pixel the same
     // (then the GPU holds a single pixel, and the renderer may draw flat colour instead), or
     // none letting anything through.
@@ -70,6 +78,9 @@ class Texture2D : public Ref {
 
   private:
     Texture2D();
+    struct UploadInRows;
+    std::unique_ptr<UploadInRows> uploadInRows_;
+    bool uploadInRowsFailed_ = false;
     void releaseUpload();
     std::string key_;
     std::string path_;
@@ -110,6 +121,13 @@ class TextureCache {
     // back (they stay in the cache, and come back from their files when used again). The
     // welcome pages, a room left behind, a closed popup's card would otherwise stay uploaded.
     static void releaseUnusedUploads();
+    // Keeps a picture uploaded, shown or not, taking it up a few rows a frame from the next
+    // frames on: for a picture that will first be needed in a frame busy already (the room that
+    // Play Again brings).
+    void keepUploaded(const std::string& filename);
+    // Called before each frame is drawn: a few more rows of the first kept picture not up yet.
+    static void uploadKeptPictures(SDL_Renderer* renderer);
+    static constexpr int kKeptRowsPerFrame = 48;
 
   private:
     TextureCache() = default;
@@ -121,6 +139,7 @@ class TextureCache {
     std::vector<Entry>::const_iterator findEntry(const std::string& key) const;
     void removeEntriesIf(const std::function<bool(const Entry&)>& matches);
     std::vector<Entry> textures_;
+    std::vector<Texture2D*> kept_;  // retained
     std::vector<std::string> reportedMissing_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -464,7 +465,162 @@ struct FreePixels {
     void operator()(std::uint8_t* pixels) const { SDL_free(pixels); }
 };
 
+// The image data inflated a few rows at a time through zlib, across the IDAT chunks in turn.
+class StreamedImageData {
+  public:
+    explicit StreamedImageData(const Chunks& chunks) : chunks_(chunks) {
+        ready_ = inflateInit(&stream_) == Z_OK;
+    }
+    ~StreamedImageData() {
+        if (ready_) {
+            inflateEnd(&stream_);
+        }
+    }
+    StreamedImageData(const StreamedImageData&) = delete;
+    StreamedImageData& operator=(const StreamedImageData&) = delete;
+
+    // Fills `out` with the next `count` inflated bytes; the reason when it cannot.
+    const char* read(std::uint8_t* out, std::size_t count) {
+        if (!ready_) {
+            return "out of memory";
+        }
+        stream_.next_out = out;
+        stream_.avail_out = uInt(count);
+        while (stream_.avail_out > 0) {
+            if (stream_.avail_in == 0) {
+                if (next_ == chunks_.imageData.size()) {
+                    return "image data ends early";
+                }
+                const Span& span = chunks_.imageData[next_++];
+                stream_.next_in = const_cast<Bytef*>(span.data);
+                stream_.avail_in = uInt(span.size);
+            }
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            if (status == Z_STREAM_END && stream_.avail_out > 0) {
+                return "image data ends early";
+            }
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                return "corrupt image data";
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    const Chunks& chunks_;
+    z_stream stream_{};
+    std::size_t next_ = 0;
+    bool ready_ = false;
+};
+
 }  // namespace
+
+// Everything a band reader keeps between bands: the file, what its chunks say, the zlib stream,
+// the row above and the band being filled.
+struct BandReader::State {
+    std::vector<std::uint8_t> file;
+    ImageHeader header;
+    Chunks chunks;
+    Layout layout;
+    std::unique_ptr<StreamedImageData> imageData;
+    std::unique_ptr<RowWidener> widener;
+    std::vector<std::uint8_t> line;   // one filtered row with its filter byte
+    std::vector<std::uint8_t> row;    // the row being unfiltered
+    std::vector<std::uint8_t> prior;  // the row above, unfiltered
+    std::vector<std::uint8_t> band;
+    std::size_t rowsDone = 0;
+    bool failed = false;
+};
+
+std::unique_ptr<BandReader> BandReader::open(std::vector<std::uint8_t> file, int maxSide,
+                                             std::string* why) {
+    auto fail = [why](const char* text) -> std::unique_ptr<BandReader> {
+        if (why) {
+            *why = text;
+        }
+        return nullptr;
+    };
+    auto state = std::make_unique<State>();
+    state->file = std::move(file);
+    const char* reason = nullptr;
+    const std::optional<ImageHeader> header =
+        parseHeader(state->file.data(), state->file.size(), maxSide, reason);
+    if (!header) {
+        return fail(reason);
+    }
+    if (header->interlace != 0 || header->depth == 16) {
+        return fail("interlaced or 16-bit (left to SDL2_image)");
+    }
+    state->header = *header;
+    if ((reason =
+             readChunks(state->file.data(), state->file.size(), state->header, state->chunks))) {
+        return fail(reason);
+    }
+    state->layout = layoutOf(state->header);
+    if (state->chunks.imageDataSize * kMaxDeflateRatio < state->layout.filteredSize) {
+        return fail("image data too short for the picture");
+    }
+    const std::size_t n = state->layout.rowBytes;
+    state->line.resize(n + 1);
+    state->row.resize(n);
+    state->prior.assign(n, 0);
+    state->imageData = std::make_unique<StreamedImageData>(state->chunks);
+    state->widener = std::make_unique<RowWidener>(state->header, state->chunks);
+    std::unique_ptr<BandReader> reader(new BandReader());
+    reader->state_ = std::move(state);
+    return reader;
+}
+
+BandReader::BandReader() = default;
+BandReader::~BandReader() = default;
+
+int BandReader::width() const {
+    return int(state_->layout.width);
+}
+
+int BandReader::height() const {
+    return int(state_->layout.height);
+}
+
+bool BandReader::done() const {
+    return state_->rowsDone == state_->layout.height;
+}
+
+const char* BandReader::next(int rows, const BandSink& sink) {
+    State& s = *state_;
+    if (s.failed) {
+        return "stopped";
+    }
+    const std::size_t count =
+        std::min(std::size_t(std::max(rows, 1)), s.layout.height - s.rowsDone);
+    const std::size_t n = s.layout.rowBytes;
+    const std::size_t pitch = 4 * s.layout.width;
+    s.band.resize(pitch * count);
+    const bool rgba = s.header.colourType == kRgba;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const char* reason = s.imageData->read(s.line.data(), n + 1)) {
+            s.failed = true;
+            return reason;
+        }
+        if (s.line[0] > std::uint8_t(Filter::kPaeth)) {
+            s.failed = true;
+            return "bad row filter";
+        }
+        std::uint8_t* out = s.band.data() + i * pitch;
+        std::uint8_t* row = rgba ? out : s.row.data();
+        unfilterRow(Filter(s.line[0]), row, s.line.data() + 1, s.prior.data(), n,
+                    s.layout.pixelBytes);
+        s.widener->widen(out, row, s.layout.width);
+        std::memcpy(s.prior.data(), row, n);
+    }
+    const int first = int(s.rowsDone);
+    s.rowsDone += count;
+    if (!sink(first, int(count), s.band.data(), int(pitch))) {
+        s.failed = true;
+        return "stopped";
+    }
+    return nullptr;
+}
 
 std::optional<Header> readHeader(const std::uint8_t* data, std::size_t size, int maxSide) {
     const char* reason = nullptr;

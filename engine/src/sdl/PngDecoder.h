@@ -22,8 +22,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -44,5 +47,29 @@ std::optional<Header> readHeader(const std::uint8_t* data, std::size_t size, int
 // above); `why`, when given, then gets a short reason for the log. Safe on hostile input.
 SDL_Surface* decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
                         std::string* why = nullptr);
+
+// The same pictures decoded a band of rows at a time through zlib, so that one can go up to the
+// GPU over several frames, holding a band and not the picture. Slower than decodeRgba.
+using BandSink = std::function<bool(int firstRow, int rows, const std::uint8_t* pixels, int pitch)>;
+
+class BandReader {
+  public:
+    // Null when the file is not taken or is broken before its image data (as decodeRgba).
+    static std::unique_ptr<BandReader> open(std::vector<std::uint8_t> file, int maxSide,
+                                            std::string* why = nullptr);
+    ~BandReader();
+    int width() const;
+    int height() const;
+    bool done() const;
+    // Decodes up to `rows` more rows and hands them to `sink` as one band (RGBA32, pitch width
+    // * 4); false from the sink stops the reader. Null on success, else the reason, after
+    // which the reader gives nothing more.
+    const char* next(int rows, const BandSink& sink);
+
+  private:
+    BandReader();
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace engine::png

@@ -277,6 +277,7 @@ void RenderContext::drawHook(Scene* scene) {
 }
 
 void RenderContext::drawScene(Scene* scene) {
+    TextureCache::uploadKeptPictures(sdlRenderer_);
     renderer_->pushRenderTarget(target_, screenSize_);
     renderer_->beginFrame(clearColor_);
     if (scene) {

@@ -298,6 +298,19 @@ Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int 
     return texture;
 }
 
+// A picture on its way up in bands: the texture being filled and the decoder's place in it.
+struct Texture2D::UploadInRows {
+    std::unique_ptr<png::BandReader> reader;
+    SDL_Texture* texture = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool opaque = true;
+    ~UploadInRows() {
+        if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+    }
+};
+
 Texture2D::Texture2D() {
     liveTextures().push_back(this);
 }
@@ -330,6 +343,7 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     if (texture_ && uploadedTo_ == renderer) {
         return texture_;
     }
+    uploadInRows_.reset();  // drawn now: it goes up whole
     if (!surface_ && !path_.empty() && renderer && uploadFailedOn_ != renderer) {
         decodePixelsFromFile();
     }
@@ -377,6 +391,74 @@ SDL_Texture* Texture2D::uploadOnePixel(SDL_Renderer* renderer) const {
     return uploaded;
 }
 
+namespace {
+
+bool bandIsOpaque(const std::uint8_t* pixels, int width, int rows, int pitch) {
+    std::uint8_t all = 0xff;
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(pitch);
+        for (int x = 0; x < width; ++x) {
+            all &= row[std::size_t(x) * 4 + 3];
+        }
+    }
+    return all == 0xff;
+}
+
+}  // namespace
+
+Texture2D::RowsUpload Texture2D::uploadSomeRows(SDL_Renderer* renderer, int rows) {
+    if (texture_ && uploadedTo_ == renderer) {
+        return RowsUpload::kDone;
+    }
+    if (!renderer || path_.empty() || surface_ || uploadInRowsFailed_) {
+        return RowsUpload::kUnable;
+    }
+    if (uploadInRows_ && uploadInRows_->renderer != renderer) {
+        uploadInRows_.reset();
+    }
+    if (!uploadInRows_) {
+        auto bytes = FileUtils::getInstance()->getDataFromFile(path_);
+        auto reader = bytes ? png::BandReader::open(std::move(*bytes), kMaxSide) : nullptr;
+        SDL_Texture* texture = reader && reader->width() == width_ && reader->height() == height_
+                                   ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                                       SDL_TEXTUREACCESS_STATIC, width_, height_)
+                                   : nullptr;
+        if (!texture) {
+            uploadInRowsFailed_ = true;
+            return RowsUpload::kUnable;
+        }
+        uploadInRows_ = std::make_unique<UploadInRows>();
+        uploadInRows_->reader = std::move(reader);
+        uploadInRows_->texture = texture;
+        uploadInRows_->renderer = renderer;
+    }
+    UploadInRows& up = *uploadInRows_;
+    const char* failed =
+        up.reader->next(rows, [&](int first, int count, const std::uint8_t* pixels, int pitch) {
+            up.opaque = up.opaque && bandIsOpaque(pixels, width_, count, pitch);
+            const SDL_Rect band{0, first, width_, count};
+            return SDL_UpdateTexture(up.texture, &band, pixels, pitch) == 0;
+        });
+    if (failed) {
+        uploadInRows_.reset();
+        uploadInRowsFailed_ = true;  // its first draw decodes it whole and reports what is wrong
+        return RowsUpload::kUnable;
+    }
+    if (!up.reader->done()) {
+        return RowsUpload::kPending;
+    }
+    releaseUpload();
+    SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
+    texture_ = up.texture;
+    up.texture = nullptr;
+    uploadedTo_ = renderer;
+    oneColour_ = false;
+    opaque_ = up.opaque;
+    opaqueArea_ = opaque_ ? Rect(0.f, 0.f, float(width_), float(height_)) : Rect::ZERO;
+    uploadInRows_.reset();
+    return RowsUpload::kDone;
+}
+
 void Texture2D::decodePixelsFromFile() {
     auto bytes = FileUtils::getInstance()->getDataFromFile(path_);
     SDL_Surface* decoded = nullptr;
@@ -406,6 +488,9 @@ void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
     for (Texture2D* texture : liveTextures()) {
         if (texture->uploadedTo_ == renderer) {
             texture->releaseUpload();
+        }
+        if (texture->uploadInRows_ && texture->uploadInRows_->renderer == renderer) {
+            texture->uploadInRows_.reset();
         }
         if (texture->uploadFailedOn_ == renderer) {
             texture->uploadFailedOn_ = nullptr;
