@@ -83,6 +83,7 @@ bool GameplayScene::init() {
     enableTouchHandlers();
 
     findBackgrounds();
+    keepDimmingPlateUploaded();
     loadRandomBackground(false);
     addAttacksLabel();
     addGameLogo();

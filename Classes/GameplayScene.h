@@ -84,6 +84,7 @@ class GameplayScene : public BaseScene {
     static std::string backgroundFileName(int n);
     static void findBackgrounds();
     static void keepBackgroundsUploaded();
+    static void keepDimmingPlateUploaded();
     engine::Color3B getFontColorForCurrentBackground() const;
     void nextLevelPresentation();
     void removeNextLevelHelpText();

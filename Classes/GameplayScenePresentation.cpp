@@ -319,12 +319,22 @@ void GameplayScene::removeClawMarks(float /*dt*/) {
 
 // --- Shared builders --------------------------------------------------------------------------
 
+namespace {
+constexpr const char* kDimmingPlate = "opaqueBackground_01.png";
+}
+
+// The plate's pressed picture first shows at the first tap on an overlay, a frame that already
+// starts a page or a level; it goes up a few rows a frame from the start instead.
+void GameplayScene::keepDimmingPlateUploaded() {
+    engine::TextureCache::getInstance()->keepUploaded(
+        HelperFunctions::getSelectedImageName(kDimmingPlate));
+}
+
 engine::MenuItemSprite* GameplayScene::addDimmingOverlay(
     void (GameplayScene::*handler)(engine::Node*), std::uint8_t opacity) {
     // Stretched over the whole screen, so that it takes every touch while it shows.
-    engine::MenuItemSprite* overlay =
-        uibuilder::addButton<GameplayScene>("opaqueBackground_01.png", kCentre, this, this, handler,
-                                            true, false, kOverlayZOrder, kCentre);
+    engine::MenuItemSprite* overlay = uibuilder::addButton<GameplayScene>(
+        kDimmingPlate, kCentre, this, this, handler, true, false, kOverlayZOrder, kCentre);
     overlay->setColor(engine::Color3B::BLACK);
     overlay->setOpacity(opacity);
     return overlay;

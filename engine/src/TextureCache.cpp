@@ -1,5 +1,6 @@
 // TextureCache: textures by file name (or full path), loaded once and shared.
 #include <algorithm>
+#include <chrono>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -137,10 +138,17 @@ void TextureCache::uploadKeptPictures(SDL_Renderer* renderer) {
     if (!instance) {
         return;
     }
+    // A share of time, not of rows: rows of one colour cost little, rows of a room much more.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(kKeptPictureTimePerFrame);
     for (Texture2D* texture : instance->kept_) {
-        if (texture->uploadSomeRows(renderer, kKeptRowsPerFrame) ==
-            Texture2D::RowsUpload::kPending) {
-            return;  // this frame's share is spent
+        Texture2D::RowsUpload state = Texture2D::RowsUpload::kPending;
+        while (state == Texture2D::RowsUpload::kPending) {
+            if (Clock::now() >= end) {
+                return;  // this frame's share is spent
+            }
+            state = texture->uploadSomeRows(renderer, kKeptRowsPerStep);
         }
     }
 }

@@ -285,34 +285,46 @@ TEST_F(RendererTest, AnUnusedPictureIsUploadedAgainWhenShownAgain) {
     EXPECT_TRUE(colorNear(show().pixelAt(16, 16), kRed));
 }
 
-// A picture kept uploaded goes up a few rows each drawn frame without being shown, stays up
-// though no node uses it, and then draws as any other.
+// A picture kept uploaded goes up a share of rows each drawn frame without being shown, stays
+// up though no node uses it, and then draws as any other; a kept plate of one colour goes up
+// as one pixel.
 TEST_F(RendererTest, AKeptPictureGoesUpInRowsAndStays) {
-    const int rows = engine::TextureCache::kKeptRowsPerFrame + 10;
-    ASSERT_TRUE(enginetest::writePNG(writablePath() + "kept.png", 8, rows,
-                                     [rows](int, int y) { return y < rows / 2 ? kRed : kBlue; }));
+    // Noise does not compress: far more rows than one frame's share can decode.
+    const int side = 1024;
+    ASSERT_TRUE(enginetest::writePNG(writablePath() + "kept.png", side, side, [side](int x, int y) {
+        const unsigned h = unsigned(x * 73856093) ^ unsigned(y * 19349663);
+        const std::uint8_t noise = std::uint8_t(h >> 13);
+        return y < side / 2 ? Color4B(255, noise & 7, 0, 255) : Color4B(noise & 7, 0, 255, 255);
+    }));
+    ASSERT_TRUE(enginetest::writePNG(writablePath() + "plate.png", 300, 300,
+                                     [](int, int) { return kWhite; }));
     auto* cache = engine::TextureCache::getInstance();
     cache->keepUploaded(writablePath() + "kept.png");
+    cache->keepUploaded(writablePath() + "plate.png");
     engine::Texture2D* kept = cache->getTextureForKey(writablePath() + "kept.png");
-    ASSERT_NE(kept, nullptr);
+    engine::Texture2D* plate = cache->getTextureForKey(writablePath() + "plate.png");
+    ASSERT_TRUE(kept && plate);
     runNewScene();
     captureTo("first.png");
     EXPECT_FALSE(kept->isUploaded()) << "one frame takes up only part of it";
-    captureTo("second.png");
-    EXPECT_TRUE(kept->isUploaded());
+    for (int frame = 0; frame < 2000 && !plate->isUploaded(); ++frame) {
+        captureTo("next.png");
+    }
+    ASSERT_TRUE(kept->isUploaded());
+    ASSERT_TRUE(plate->isUploaded());
     EXPECT_TRUE(kept->isOpaque());
+    EXPECT_TRUE(plate->isOneColour());
     stepFrames(2);
     EXPECT_TRUE(kept->isUploaded()) << "kept, though no node shows it";
 
     engine::Scene* scene = runNewScene();
     engine::Sprite* sprite = engine::Sprite::createWithTexture(kept);
     sprite->setAnchorPoint(engine::Point(0, 0));
-    sprite->setScaleX(32.f / 8.f);
-    sprite->setScaleY(32.f / float(rows));
+    sprite->setScale(32.f / float(side));
     scene->addChild(sprite);
     auto image = captureTo("shown.png");
-    EXPECT_TRUE(colorNear(image.pixelAt(16, 28), kRed));
-    EXPECT_TRUE(colorNear(image.pixelAt(16, 4), kBlue));
+    EXPECT_TRUE(colorNear(image.pixelAt(16, 28), kRed, 8));
+    EXPECT_TRUE(colorNear(image.pixelAt(16, 4), kBlue, 8));
 }
 
 // --- Clipping -------------------------------------------------------------------------------

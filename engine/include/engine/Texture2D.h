@@ -4,6 +4,7 @@
 // TextureCache: the textures loaded by file name, shared by every sprite that names the file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,8 +47,8 @@ class Texture2D : public Ref {
 
     // Takes a picture from a file up to the GPU a few rows at a time, ahead of its first draw:
     // each call decodes and uploads at most `rows` rows. Unable for a picture not from a PNG
-    // file that our decoder reads (it then goes up whole when first drawn). Kept pictures are
-    // not looked at for one colour or an opaque middle.
+    // file that our decoder reads (it then goes up whole when first drawn). A picture of one
+    // colour goes up as a pixel, as when drawn; kept pictures get no opaque middle.
     enum class RowsUpload { kDone, kPending, kUnable };
     RowsUpload uploadSomeRows(SDL_Renderer* renderer, int rows);
     // What the pixels are like, known once uploaded (false before): every pixel the same
@@ -79,6 +80,8 @@ class Texture2D : public Ref {
   private:
     Texture2D();
     struct UploadInRows;
+    bool takeRows(UploadInRows& up, int first, int count, const std::uint8_t* pixels, int pitch);
+    bool finishUploadInRows(UploadInRows& up);
     std::unique_ptr<UploadInRows> uploadInRows_;
     bool uploadInRowsFailed_ = false;
     void releaseUpload();
@@ -125,9 +128,11 @@ class TextureCache {
     // frames on: for a picture that will first be needed in a frame busy already (the room that
     // Play Again brings).
     void keepUploaded(const std::string& filename);
-    // Called before each frame is drawn: a few more rows of the first kept picture not up yet.
+    // Called before each frame is drawn: more rows of the kept pictures not up yet, for about
+    // kKeptPictureTimePerFrame.
     static void uploadKeptPictures(SDL_Renderer* renderer);
-    static constexpr int kKeptRowsPerFrame = 48;
+    static constexpr int kKeptRowsPerStep = 8;
+    static constexpr std::chrono::microseconds kKeptPictureTimePerFrame{300};
 
   private:
     TextureCache() = default;

@@ -301,9 +301,11 @@ Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int 
 // A picture on its way up in bands: the texture being filled and the decoder's place in it.
 struct Texture2D::UploadInRows {
     std::unique_ptr<png::BandReader> reader;
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // made at the first row unlike the rows before
     SDL_Renderer* renderer = nullptr;
     bool opaque = true;
+    bool oneColour = true;  // so far
+    std::uint8_t colour[4] = {0, 0, 0, 0};
     ~UploadInRows() {
         if (texture) {
             SDL_DestroyTexture(texture);
@@ -393,6 +395,35 @@ SDL_Texture* Texture2D::uploadOnePixel(SDL_Renderer* renderer) const {
 
 namespace {
 
+bool bandIsOneColour(const std::uint8_t* pixels, int width, int rows, int pitch,
+                     const std::uint8_t colour[4]) {
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(pitch);
+        for (int x = 0; x < width; ++x) {
+            if (std::memcmp(row + std::size_t(x) * 4, colour, 4) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Rows [0, count) of the texture in one colour, a band at a time.
+bool fillRowsWithColour(SDL_Texture* texture, int count, int width, const std::uint8_t colour[4]) {
+    constexpr int kBand = 64;
+    std::vector<std::uint8_t> band(std::size_t(width) * 4 * std::size_t(std::min(count, kBand)));
+    for (std::size_t i = 0; i < band.size(); i += 4) {
+        std::memcpy(band.data() + i, colour, 4);
+    }
+    for (int y = 0; y < count; y += kBand) {
+        const SDL_Rect rect{0, y, width, std::min(kBand, count - y)};
+        if (SDL_UpdateTexture(texture, &rect, band.data(), width * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool bandIsOpaque(const std::uint8_t* pixels, int width, int rows, int pitch) {
     std::uint8_t all = 0xff;
     for (int y = 0; y < rows; ++y) {
@@ -419,25 +450,18 @@ Texture2D::RowsUpload Texture2D::uploadSomeRows(SDL_Renderer* renderer, int rows
     if (!uploadInRows_) {
         auto bytes = FileUtils::getInstance()->getDataFromFile(path_);
         auto reader = bytes ? png::BandReader::open(std::move(*bytes), kMaxSide) : nullptr;
-        SDL_Texture* texture = reader && reader->width() == width_ && reader->height() == height_
-                                   ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
-                                                       SDL_TEXTUREACCESS_STATIC, width_, height_)
-                                   : nullptr;
-        if (!texture) {
+        if (!reader || reader->width() != width_ || reader->height() != height_) {
             uploadInRowsFailed_ = true;
             return RowsUpload::kUnable;
         }
         uploadInRows_ = std::make_unique<UploadInRows>();
         uploadInRows_->reader = std::move(reader);
-        uploadInRows_->texture = texture;
         uploadInRows_->renderer = renderer;
     }
     UploadInRows& up = *uploadInRows_;
-    const char* failed =
-        up.reader->next(rows, [&](int first, int count, const std::uint8_t* pixels, int pitch) {
-            up.opaque = up.opaque && bandIsOpaque(pixels, width_, count, pitch);
-            const SDL_Rect band{0, first, width_, count};
-            return SDL_UpdateTexture(up.texture, &band, pixels, pitch) == 0;
+    const char* failed = up.reader->next(
+        rows, [this, &up](int first, int count, const std::uint8_t* pixels, int pitch) {
+            return takeRows(up, first, count, pixels, pitch);
         });
     if (failed) {
         uploadInRows_.reset();
@@ -447,16 +471,59 @@ Texture2D::RowsUpload Texture2D::uploadSomeRows(SDL_Renderer* renderer, int rows
     if (!up.reader->done()) {
         return RowsUpload::kPending;
     }
+    return finishUploadInRows(up) ? RowsUpload::kDone : RowsUpload::kUnable;
+}
+
+// A band of rows: while every row so far is one colour, nothing goes to the GPU (a plate may be
+// one colour throughout); the first band that is not makes the texture and fills the rows
+// before it with that colour.
+bool Texture2D::takeRows(UploadInRows& up, int first, int count, const std::uint8_t* pixels,
+                         int pitch) {
+    up.opaque = up.opaque && bandIsOpaque(pixels, width_, count, pitch);
+    if (first == 0) {
+        std::memcpy(up.colour, pixels, 4);
+    }
+    if (up.oneColour && bandIsOneColour(pixels, width_, count, pitch, up.colour)) {
+        return true;
+    }
+    if (!up.texture) {
+        up.oneColour = false;
+        up.texture = SDL_CreateTexture(up.renderer, SDL_PIXELFORMAT_RGBA32,
+                                       SDL_TEXTUREACCESS_STATIC, width_, height_);
+        if (!up.texture || !fillRowsWithColour(up.texture, first, width_, up.colour)) {
+            return false;
+        }
+    }
+    const SDL_Rect band{0, first, width_, count};
+    return SDL_UpdateTexture(up.texture, &band, pixels, pitch) == 0;
+}
+
+bool Texture2D::finishUploadInRows(UploadInRows& up) {
+    SDL_Texture* texture = up.texture;
+    if (up.oneColour) {
+        SDL_Surface* texel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        if (texel) {
+            std::memcpy(texel->pixels, up.colour, 4);
+            texture = SDL_CreateTextureFromSurface(up.renderer, texel);
+            SDL_FreeSurface(texel);
+        }
+    }
+    if (!texture) {
+        uploadInRows_.reset();
+        uploadInRowsFailed_ = true;
+        return false;
+    }
     releaseUpload();
-    SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
-    texture_ = up.texture;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    texture_ = texture;
     up.texture = nullptr;
-    uploadedTo_ = renderer;
-    oneColour_ = false;
+    uploadedTo_ = up.renderer;
+    oneColour_ = up.oneColour;
+    colour_ = Color4B(up.colour[0], up.colour[1], up.colour[2], up.colour[3]);
     opaque_ = up.opaque;
     opaqueArea_ = opaque_ ? Rect(0.f, 0.f, float(width_), float(height_)) : Rect::ZERO;
     uploadInRows_.reset();
-    return RowsUpload::kDone;
+    return true;
 }
 
 void Texture2D::decodePixelsFromFile() {
