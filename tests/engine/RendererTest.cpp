@@ -292,7 +292,7 @@ TEST_F(RendererTest, AKeptPictureGoesUpInRowsAndStays) {
     // Noise does not compress: far more rows than one frame's share can decode.
     const int side = 1024;
     ASSERT_TRUE(enginetest::writePNG(writablePath() + "kept.png", side, side, [side](int x, int y) {
-        const unsigned h = unsigned(x * 73856093) ^ unsigned(y * 19349663);
+        const unsigned h = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
         const std::uint8_t noise = std::uint8_t(h >> 13);
         return y < side / 2 ? Color4B(255, noise & 7, 0, 255) : Color4B(noise & 7, 0, 255, 255);
     }));
