@@ -91,7 +91,6 @@ class Texture2D : public Ref {
     static Texture2D* createDecodedOnFirstUse(const std::string& key, const std::string& fullPath,
                                               int width, int height);
     void decodePixelsFromFile();
-    SDL_Texture* uploadOnePixel(SDL_Renderer* renderer) const;
     int width_ = 0;
     int height_ = 0;
     SDL_Surface* surface_ = nullptr;

@@ -341,6 +341,22 @@ void Texture2D::releaseUpload() {
     uploadedTo_ = nullptr;
 }
 
+namespace {
+
+// A one-pixel texture of an RGBA colour; null when it cannot be made.
+SDL_Texture* onePixelTexture(SDL_Renderer* renderer, const std::uint8_t rgba[4]) {
+    SDL_Surface* texel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!texel) {
+        return nullptr;
+    }
+    std::memcpy(texel->pixels, rgba, 4);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, texel);
+    SDL_FreeSurface(texel);
+    return texture;
+}
+
+}  // namespace
+
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     if (texture_ && uploadedTo_ == renderer) {
         return texture_;
@@ -363,8 +379,12 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
         const auto* texel = static_cast<const std::uint8_t*>(surface_->pixels);
         colour_ = Color4B(texel[0], texel[1], texel[2], texel[3]);
     }
-    texture_ =
-        oneColour_ ? uploadOnePixel(renderer) : SDL_CreateTextureFromSurface(renderer, surface_);
+    if (oneColour_) {
+        texture_ = onePixelTexture(renderer, static_cast<const std::uint8_t*>(surface_->pixels));
+    }
+    if (!texture_) {
+        texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    }
     if (!texture_) {
         logError("Texture2D: cannot upload '%s': %s", key_.c_str(), SDL_GetError());
         // Keep the pixels: another renderer may take them.
@@ -380,17 +400,6 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
         surface_ = nullptr;
     }
     return texture_;
-}
-
-SDL_Texture* Texture2D::uploadOnePixel(SDL_Renderer* renderer) const {
-    SDL_Surface* texel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!texel) {
-        return SDL_CreateTextureFromSurface(renderer, surface_);
-    }
-    std::memcpy(texel->pixels, surface_->pixels, 4);
-    SDL_Texture* uploaded = SDL_CreateTextureFromSurface(renderer, texel);
-    SDL_FreeSurface(texel);
-    return uploaded;
 }
 
 namespace {
@@ -499,15 +508,7 @@ bool Texture2D::takeRows(UploadInRows& up, int first, int count, const std::uint
 }
 
 bool Texture2D::finishUploadInRows(UploadInRows& up) {
-    SDL_Texture* texture = up.texture;
-    if (up.oneColour) {
-        SDL_Surface* texel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
-        if (texel) {
-            std::memcpy(texel->pixels, up.colour, 4);
-            texture = SDL_CreateTextureFromSurface(up.renderer, texel);
-            SDL_FreeSurface(texel);
-        }
-    }
+    SDL_Texture* texture = up.oneColour ? onePixelTexture(up.renderer, up.colour) : up.texture;
     if (!texture) {
         uploadInRows_.reset();
         uploadInRowsFailed_ = true;
