@@ -71,33 +71,33 @@ SDL_Surface* decodeToRgba(const std::vector<std::uint8_t>& bytes) {
     return surface;
 }
 
-// True when every pixel of an RGBA32 surface is the same.
-bool allPixelsEqual(const SDL_Surface* surface) {
-    const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
-    const std::size_t rowBytes = std::size_t(surface->w) * 4;
-    for (std::size_t x = 4; x < rowBytes; x += 4) {
-        if (std::memcmp(pixels + x, pixels, 4) != 0) {
+// True when every pixel of rows of RGBA32 pixels is `colour`: the first row pixel by pixel,
+// the others against it whole.
+bool bandIsOneColour(const std::uint8_t* pixels, int width, int rows, int pitch,
+                     const std::uint8_t colour[4]) {
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    for (std::size_t x = 0; x < rowBytes; x += 4) {
+        if (std::memcmp(pixels + x, colour, 4) != 0) {
             return false;
         }
     }
-    for (int y = 1; y < surface->h; ++y) {
-        if (std::memcmp(pixels + std::size_t(y) * std::size_t(surface->pitch), pixels, rowBytes) !=
-            0) {
+    for (int y = 1; y < rows; ++y) {
+        if (std::memcmp(pixels + std::size_t(y) * std::size_t(pitch), pixels, rowBytes) != 0) {
             return false;
         }
     }
     return true;
 }
 
-// True when no pixel of an RGBA32 surface lets anything through. Whole pixels are ANDed
+// True when no pixel of rows of RGBA32 pixels lets anything through. Whole pixels are ANDed
 // together a row at a time, which the compiler turns into wide loads.
-bool noPixelSeeThrough(const SDL_Surface* surface) {
-    const Uint32 alpha = surface->format->Amask;
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
-                          std::size_t(y) * std::size_t(surface->pitch);
+bool bandIsOpaque(const std::uint8_t* pixels, int width, int rows, int pitch) {
+    // The alpha byte, last in memory, as a bit mask of a pixel read whole.
+    const Uint32 alpha = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 0x000000ffu : 0xff000000u;
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(pitch);
         Uint32 all = 0xffffffffu;
-        for (int x = 0; x < surface->w; ++x) {
+        for (int x = 0; x < width; ++x) {
             Uint32 pixel;
             std::memcpy(&pixel, row + std::size_t(x) * 4, 4);
             all &= pixel;
@@ -107,6 +107,16 @@ bool noPixelSeeThrough(const SDL_Surface* surface) {
         }
     }
     return true;
+}
+
+bool allPixelsEqual(const SDL_Surface* surface) {
+    const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
+    return bandIsOneColour(pixels, surface->w, surface->h, surface->pitch, pixels);
+}
+
+bool noPixelSeeThrough(const SDL_Surface* surface) {
+    return bandIsOpaque(static_cast<const std::uint8_t*>(surface->pixels), surface->w, surface->h,
+                        surface->pitch);
 }
 
 // Pictures smaller than this are not worth looking for an opaque middle in.
@@ -404,19 +414,6 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
 
 namespace {
 
-bool bandIsOneColour(const std::uint8_t* pixels, int width, int rows, int pitch,
-                     const std::uint8_t colour[4]) {
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(pitch);
-        for (int x = 0; x < width; ++x) {
-            if (std::memcmp(row + std::size_t(x) * 4, colour, 4) != 0) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // Rows [0, count) of the texture in one colour, a band at a time.
 bool fillRowsWithColour(SDL_Texture* texture, int count, int width, const std::uint8_t colour[4]) {
     constexpr int kBand = 64;
@@ -431,17 +428,6 @@ bool fillRowsWithColour(SDL_Texture* texture, int count, int width, const std::u
         }
     }
     return true;
-}
-
-bool bandIsOpaque(const std::uint8_t* pixels, int width, int rows, int pitch) {
-    std::uint8_t all = 0xff;
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(pitch);
-        for (int x = 0; x < width; ++x) {
-            all &= row[std::size_t(x) * 4 + 3];
-        }
-    }
-    return all == 0xff;
 }
 
 }  // namespace
