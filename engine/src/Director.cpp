@@ -3,6 +3,7 @@
 
 #include "engine/ActionManager.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -200,6 +201,8 @@ void Director::mainLoop(float dt) {
         return;
     }
     inMainLoop_ = true;
+    // From the frame after a removal on, so the frame that removes a file pays only the unlink.
+    FileUtils::getInstance()->reclaimRemovedFiles();
     // The input hook also runs while stopped: the back end must see the window come back.
     if (inputHook_) {
         inputHook_();

@@ -117,12 +117,14 @@ void FileUtils::addSearchPath(const std::string& directory, bool recursive) {
         return;
     }
     const std::string dir = withTrailingSlash(directory);
+    resolved_.clear();
     searchPaths_.push_back(dir);
     bareNameIndexes_.push_back(recursive ? indexBareNames(dir)
                                          : std::unordered_map<std::string, std::string>{});
 }
 
 void FileUtils::clearSearchPaths() {
+    resolved_.clear();
     searchPaths_.clear();
     bareNameIndexes_.clear();
 }
@@ -147,6 +149,18 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (isAbsolute(filename)) {
         return filename;
     }
+    // Only found names are kept: a file added later is still found.
+    if (const auto known = resolved_.find(filename); known != resolved_.end()) {
+        return known->second;
+    }
+    std::string found = resolve(filename);
+    if (!found.empty()) {
+        resolved_.emplace(filename, found);
+    }
+    return found;
+}
+
+std::string FileUtils::resolve(const std::string& filename) const {
     const std::optional<std::string> relative = normalizeRelative(filename);
     if (!relative) {
         return "";
@@ -295,12 +309,48 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& filen
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool FileUtils::removeFile(const std::string& path) const {
+FileUtils::~FileUtils() {
+    for (const Reclaiming& file : reclaiming_) {
+        ::close(file.fd);
+    }
+}
+
+bool FileUtils::removeFile(const std::string& path) {
     const std::string target = writablePathFor(path);
     if (target.empty()) {
         return false;
     }
-    return ::unlink(target.c_str()) == 0 || errno == ENOENT;
+    resolved_.clear();
+    return unlinkLater(target) || ::unlink(target.c_str()) == 0 || errno == ENOENT;
+}
+
+// Unlinks a large regular file while holding it open, so that its pages are freed later by
+// truncation rather than by the unlink. Only a file with no other name: truncating would empty
+// those too. False when it does not apply; the caller then unlinks as usual.
+bool FileUtils::unlinkLater(const std::string& target) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_size <= kReclaimSliceBytes || ::unlink(target.c_str()) != 0) {
+        ::close(fd);
+        return false;
+    }
+    reclaiming_.push_back({fd, static_cast<long long>(st.st_size)});
+    return true;
+}
+
+void FileUtils::reclaimRemovedFiles() {
+    for (Reclaiming& file : reclaiming_) {
+        file.bytesLeft = std::max(0LL, file.bytesLeft - kReclaimSliceBytes);
+        if (file.bytesLeft == 0 || ::ftruncate(file.fd, file.bytesLeft) != 0) {
+            ::close(file.fd);  // the last slice goes with the last reference
+            file.fd = -1;
+        }
+    }
+    std::erase_if(reclaiming_, [](const Reclaiming& file) { return file.fd < 0; });
 }
 
 bool FileUtils::createDirectories(const std::string& directory) const {

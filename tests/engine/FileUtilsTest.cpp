@@ -79,6 +79,19 @@ TEST_F(FileUtilsTest, BareNamesAreFoundBelowRecursivePathsInAFixedOrder) {
     EXPECT_EQ(files()->fullPathForFilename("d.png"), "");
 }
 
+TEST_F(FileUtilsTest, FoundNamesAreRememberedAndMissingOnesLookedForAgain) {
+    files()->addSearchPath(dir("assets"), true);
+    EXPECT_EQ(files()->fullPathForFilename("new.png"), "");
+    const std::string created = make("assets/new.png");
+    EXPECT_EQ(files()->fullPathForFilename("new.png"), created);
+
+    fs::remove(created);
+    EXPECT_EQ(files()->fullPathForFilename("new.png"), created);  // remembered
+    EXPECT_FALSE(files()->isFileExist("new.png"));                // still checked
+    files()->purgeCachedEntries();
+    EXPECT_EQ(files()->fullPathForFilename("new.png"), "");
+}
+
 TEST_F(FileUtilsTest, NamesCannotEscapeTheSearchPathsOrCarryNulBytes) {
     make("outside.txt");
     make("assets/inside.txt");
@@ -132,6 +145,39 @@ TEST_F(FileUtilsTest, WritableFolderRemovalAndFolderCreation) {
     files()->setWritablePath("");
     EXPECT_EQ(files()->getWritablePath(), "");
     EXPECT_EQ(files()->writablePathFor("Capture0.png"), "");
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// A large file's name goes at once and its storage over later frames; other names of the same
+// data, and what a link points at, are never emptied.
+TEST_F(FileUtilsTest, LargeRemovalsGoAtOnceAndHandStorageBackInSlices) {
+    const std::size_t before = openDescriptors();
+    const std::string big(3 * FileUtils::kReclaimSliceBytes + 5, 'b');
+    const std::string capture = make("save/Capture0.png", big);
+    EXPECT_TRUE(files()->removeFile(capture));
+    EXPECT_FALSE(fs::exists(capture));
+    EXPECT_EQ(openDescriptors(), before + 1);
+    for (int frame = 0; frame < 4; ++frame)
+        files()->reclaimRemovedFiles();
+    EXPECT_EQ(openDescriptors(), before);
+
+    const std::string linked = make("save/linked.png", big);
+    fs::create_hard_link(linked, dir("save/other-name.png"));
+    const std::string target = make("save/target.png", big);
+    fs::create_symlink(target, dir("save/link.png"));
+    EXPECT_TRUE(files()->removeFile(linked));
+    EXPECT_TRUE(files()->removeFile(dir("save/link.png")));
+    for (int frame = 0; frame < 4; ++frame)
+        files()->reclaimRemovedFiles();
+    EXPECT_FALSE(fs::exists(linked));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir("save/link.png"))));
+    EXPECT_EQ(fs::file_size(dir("save/other-name.png")), big.size());
+    EXPECT_EQ(fs::file_size(target), big.size());
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace

@@ -25,8 +25,12 @@ class FileUtils {
     // An absolute path is returned as it is; a relative one is looked up in the search paths;
     // "" when nothing is found. Names with NUL bytes, and relative names whose ".." would leave
     // the folder they are looked up in, find nothing.
+    // A name once found keeps its full path until the search paths change or
+    // purgeCachedEntries(): asset folders do not change while the game runs, and a lookup costs
+    // a few file-system calls per search path.
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
+    void purgeCachedEntries() { resolved_.clear(); }
 
     // The writable folder, with a trailing slash; "" means persistence is off.
     const std::string& getWritablePath() const { return writablePath_; }
@@ -46,19 +50,39 @@ class FileUtils {
                                                  std::size_t maxBytes = 64u << 20) const;
 
     // Removes a file (a relative path is taken inside the writable folder); a missing file is
-    // not an error (returns true).
-    bool removeFile(const std::string& path) const;
+    // not an error (returns true). The name is gone at once; the storage of a large file is
+    // handed back a slice per reclaimRemovedFiles() call, because freeing it all at once can
+    // stall a frame.
+    bool removeFile(const std::string& path);
+    // Called once a frame by the director; cheap when nothing is pending.
+    void reclaimRemovedFiles();
     // Creates the folder and its parents; true when it exists afterwards.
     bool createDirectories(const std::string& directory) const;
 
+    // Bytes handed back per reclaimRemovedFiles() call for each removed large file.
+    static constexpr long long kReclaimSliceBytes = 64 << 10;
+
   private:
     FileUtils() = default;
+    ~FileUtils();
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
     std::string findInSearchPath(std::size_t index, const std::string& relativeName) const;
+    std::string resolve(const std::string& filename) const;
+    bool unlinkLater(const std::string& target);
+
+    // A removed file still open here, being truncated a slice at a time.
+    struct Reclaiming {
+        int fd;
+        long long bytesLeft;
+    };
 
     std::vector<std::string> searchPaths_;
     // One index per search path (empty for a non-recursive one): bare name -> full path.
     std::vector<std::unordered_map<std::string, std::string>> bareNameIndexes_;
     std::string writablePath_;
+    mutable std::unordered_map<std::string, std::string> resolved_;  // name -> full path
+    std::vector<Reclaiming> reclaiming_;
 };
 
 }  // namespace engine
