@@ -320,7 +320,7 @@ bool FileUtils::removeFile(const std::string& path) {
     if (target.empty()) {
         return false;
     }
-    resolved_.clear();
+    std::erase_if(resolved_, [&target](const auto& entry) { return entry.second == target; });
     return unlinkLater(target) || ::unlink(target.c_str()) == 0 || errno == ENOENT;
 }
 

@@ -2,11 +2,13 @@
 // particle texture (a file next to the particle file, embedded PNG data, or a bare asset name).
 //
 // Sections: limits; reading numbers; embedded image data; the emitter settings; the texture.
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -61,11 +63,15 @@ class SettingsReader {
     }
     float symmetric(const char* key, double limit) { return number(key, 0.0, -limit, limit); }
     Color4F color(const char* prefix, double min) {
-        std::string p = prefix;
-        return Color4F(number((p + "Red").c_str(), 0.0, min, kMaxColorValue),
-                       number((p + "Green").c_str(), 0.0, min, kMaxColorValue),
-                       number((p + "Blue").c_str(), 0.0, min, kMaxColorValue),
-                       number((p + "Alpha").c_str(), 0.0, min, kMaxColorValue));
+        const auto component = [&](const char* channel) {
+            char key[64];
+            std::snprintf(key, sizeof key, "%s%s", prefix, channel);
+            return number(key, 0.0, min, kMaxColorValue);
+        };
+        const float red = component("Red");
+        const float green = component("Green");
+        const float blue = component("Blue");
+        return Color4F(red, green, blue, component("Alpha"));
     }
     int blendFactor(const char* key, int fallback) {
         static constexpr std::array<int, 10> kFactors = {
@@ -279,37 +285,44 @@ namespace {
 // would otherwise parse its file again in the frame it starts; a file changed on disk since
 // (another size or time) is read anew. Failures are not kept, so they are reported each time.
 struct ParsedFile {
-    std::filesystem::file_time_type modified;
-    std::uintmax_t size = 0;
+    struct timespec modified {};
+    off_t size = 0;
     std::shared_ptr<const PlistValue> settings;
+    std::string texturePath;  // the picture file it drew from last time, "" before
 };
 
-std::unordered_map<std::string, ParsedFile>& parsedFiles() {
+std::unordered_map<std::string, std::shared_ptr<ParsedFile>>& parsedFiles() {
     // Never destroyed: particle systems may be made until the process ends.
-    static auto* files = new std::unordered_map<std::string, ParsedFile>();
+    static auto* files = new std::unordered_map<std::string, std::shared_ptr<ParsedFile>>();
     return *files;
 }
 
-std::shared_ptr<const PlistValue> parsedSettings(const std::string& resolved, std::string& error) {
-    std::error_code ec;
-    const auto modified = std::filesystem::last_write_time(resolved, ec);
-    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(resolved, ec);
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::shared_ptr<ParsedFile> parsedFile(const std::string& resolved, std::string& error) {
+    struct stat st {};
+    const bool known = ::stat(resolved.c_str(), &st) == 0;
     auto& files = parsedFiles();
-    auto known = files.find(resolved);
-    if (!ec && known != files.end() && known->second.modified == modified &&
-        known->second.size == size) {
-        return known->second.settings;
+    auto kept = files.find(resolved);
+    if (known && kept != files.end() && sameTime(kept->second->modified, st.st_mtim) &&
+        kept->second->size == st.st_size) {
+        return kept->second;
     }
     PlistResult plist = loadPlistFile(resolved);
     if (!plist) {
         error = plist.error;
         return nullptr;
     }
-    auto settings = std::make_shared<const PlistValue>(std::move(*plist.value));
-    if (!ec) {
-        files[resolved] = ParsedFile{modified, size, settings};
+    auto parsed = std::make_shared<ParsedFile>();
+    parsed->settings = std::make_shared<const PlistValue>(std::move(*plist.value));
+    if (known) {
+        parsed->modified = st.st_mtim;
+        parsed->size = st.st_size;
+        files[resolved] = parsed;
     }
-    return settings;
+    return parsed;
 }
 
 }  // namespace
@@ -317,8 +330,16 @@ std::shared_ptr<const PlistValue> parsedSettings(const std::string& resolved, st
 void ParticleSystem::preloadFile(const std::string& plistFile) {
     const std::string resolved = FileUtils::getInstance()->fullPathForFilename(plistFile);
     std::string error;
-    if (!resolved.empty()) {
-        parsedSettings(resolved, error);
+    if (resolved.empty()) {
+        return;
+    }
+    // Made once, its picture is known too: the first burst then finds everything ready.
+    if (const std::shared_ptr<ParsedFile> parsed = parsedFile(resolved, error);
+        parsed && parsed->settings->isDict()) {
+        auto* probe = new ParticleSystem();
+        probe->sourceFile_ = plistFile;
+        probe->loadFileTexture(*parsed->settings, resolved, parsed->texturePath);
+        probe->release();
     }
 }
 
@@ -336,12 +357,13 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         return false;
     }
     std::string error;
-    const std::shared_ptr<const PlistValue> settings = parsedSettings(resolved, error);
-    if (!settings) {
+    const std::shared_ptr<ParsedFile> parsed = parsedFile(resolved, error);
+    if (!parsed) {
         logError("Particle file %s", error.c_str());
         becomeEmpty();
         return false;
     }
+    const PlistValue* settings = parsed->settings.get();
     if (!settings->isDict()) {
         logError("Particle file %s: not a dictionary of emitter settings", plistFile.c_str());
         becomeEmpty();
@@ -351,7 +373,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         becomeEmpty();
         return false;
     }
-    loadFileTexture(*settings, resolved);
+    loadFileTexture(*settings, resolved, parsed->texturePath);
     return true;
 }
 
@@ -442,12 +464,20 @@ bool ParticleSystem::applyFileSettings(const PlistValue& settings, const std::st
 
 // --- The texture ----------------------------------------------------------------------------
 
-void ParticleSystem::loadFileTexture(const PlistValue& settings, const std::string& resolved) {
+void ParticleSystem::loadFileTexture(const PlistValue& settings, const std::string& resolved,
+                                     std::string& texturePath) {
+    TextureCache* cache = TextureCache::getInstance();
+    if (!texturePath.empty()) {
+        if (Texture2D* texture = cache->addImage(texturePath)) {
+            setTexture(texture);
+            return;
+        }
+        texturePath.clear();  // gone since: look again
+    }
     const PlistValue* nameValue = settings.find("textureFileName");
     const PlistValue* dataValue = settings.find("textureImageData");
     const std::string name = nameValue ? nameValue->string() : "";
     const std::string data = dataValue ? dataValue->string() : "";
-    TextureCache* cache = TextureCache::getInstance();
     std::error_code ignored;
     bool reported = false;
 
@@ -457,6 +487,7 @@ void ParticleSystem::loadFileTexture(const PlistValue& settings, const std::stri
         if (std::filesystem::is_regular_file(beside, ignored)) {
             if (Texture2D* texture = cache->addImage(beside)) {
                 setTexture(texture);
+                texturePath = beside;
                 return;
             }
         }
@@ -485,6 +516,7 @@ void ParticleSystem::loadFileTexture(const PlistValue& settings, const std::stri
     if (!name.empty() && FileUtils::getInstance()->isFileExist(name)) {
         if (Texture2D* texture = cache->addImage(name)) {
             setTexture(texture);
+            texturePath = FileUtils::getInstance()->fullPathForFilename(name);
             return;
         }
     }

@@ -48,7 +48,7 @@ PlistValue PlistValue::makeData(std::vector<std::uint8_t> bytes) {
     return v;
 }
 
-const PlistValue* PlistValue::find(const std::string& key) const {
+const PlistValue* PlistValue::find(std::string_view key) const {
     if (type_ != Type::Dict) {
         return nullptr;
     }

@@ -125,7 +125,10 @@ class ParticleSystem : public Node {
     // Reads the emitter settings of a particle file; false (with one line on standard error)
     // when a value is missing, malformed or out of range.
     bool applyFileSettings(const PlistValue& settings, const std::string& resolvedPath);
-    void loadFileTexture(const PlistValue& settings, const std::string& resolvedPath);
+    // texturePath: the picture file found last time for this particle file, tried first and
+    // updated.
+    void loadFileTexture(const PlistValue& settings, const std::string& resolvedPath,
+                         std::string& texturePath);
 
     struct Particle {
         Point position, start, direction;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -15,7 +16,7 @@ namespace engine {
 class PlistValue {
   public:
     enum class Type { Null, Dict, Array, String, Integer, Real, Bool, Data };
-    using Dict = std::map<std::string, PlistValue>;
+    using Dict = std::map<std::string, PlistValue, std::less<>>;  // looked up without copies
     using Array = std::vector<PlistValue>;
 
     PlistValue() = default;
@@ -44,7 +45,7 @@ class PlistValue {
     const std::vector<std::uint8_t>& data() const { return data_; }
 
     // Dict lookup; null when absent or when this is not a dict.
-    const PlistValue* find(const std::string& key) const;
+    const PlistValue* find(std::string_view key) const;
 
     // Numbers from integers, reals, booleans or numeric strings; nullopt for anything else and
     // for NaN or infinity.
