@@ -18,6 +18,12 @@
 namespace {
 
 constexpr const char* kFont = "EditUndoBRK.ttf";
+constexpr const char* kButtonFont = "AmericanTypewriter-CondensedBold";
+constexpr engine::TextHAlignment kCenter = engine::TextHAlignment::CENTER;
+constexpr engine::TextHAlignment kRight = engine::TextHAlignment::RIGHT;
+// Two lines in its box.
+constexpr const char* kMessage =
+    "Hold your finger on the screen while the cats crawl, pause and leap at it";
 
 struct LabelSpec {
     const char* text;
@@ -30,24 +36,20 @@ struct LabelSpec {
 // What a game-over popup of a 1080-wide screen asks for (box 900 x 600).
 const std::vector<LabelSpec>& popupLabels() {
     static const std::vector<LabelSpec> specs = {
-        {"Level Completed", kFont, 60.f, {810.f, 120.f}, engine::TextHAlignment::CENTER},
-        {"Cats caught your finger", kFont, 35.f, {810.f, 120.f}, engine::TextHAlignment::CENTER},
-        {"Hold your finger on the screen while the cats crawl, pause and leap at it", kFont, 35.f,
-         {810.f, 120.f}, engine::TextHAlignment::CENTER},
-        {"Medals:", kFont, 40.f, {405.f, 120.f}, engine::TextHAlignment::CENTER},
-        {"Score:", kFont, 43.f, {405.f, 120.f}, engine::TextHAlignment::RIGHT},
-        {"1200", kFont, 65.f, {116.f, 120.f}, engine::TextHAlignment::RIGHT},
-        {"High Score:", kFont, 43.f, {405.f, 120.f}, engine::TextHAlignment::RIGHT},
-        {"34500", kFont, 60.f, {116.f, 120.f}, engine::TextHAlignment::RIGHT},
-        {"10 Cats", kFont, 30.f, {450.f, 100.f}, engine::TextHAlignment::CENTER},
-        {"25 Cats", kFont, 30.f, {450.f, 100.f}, engine::TextHAlignment::CENTER},
-        {"50 Cats", kFont, 30.f, {450.f, 100.f}, engine::TextHAlignment::CENTER},
-        {"Share your score with your friends", kFont, 30.f, {810.f, 100.f},
-         engine::TextHAlignment::CENTER},
-        {"Play Again", "AmericanTypewriter-CondensedBold", 45.f, {0.f, 0.f},
-         engine::TextHAlignment::CENTER},
-        {"Main Menu", "AmericanTypewriter-CondensedBold", 45.f, {0.f, 0.f},
-         engine::TextHAlignment::CENTER},
+        {"Level Completed", kFont, 60.f, {810.f, 120.f}, kCenter},
+        {"Cats caught your finger", kFont, 35.f, {810.f, 120.f}, kCenter},
+        {kMessage, kFont, 35.f, {810.f, 120.f}, kCenter},
+        {"Medals:", kFont, 40.f, {405.f, 120.f}, kCenter},
+        {"Score:", kFont, 43.f, {405.f, 120.f}, kRight},
+        {"1200", kFont, 65.f, {116.f, 120.f}, kRight},
+        {"High Score:", kFont, 43.f, {405.f, 120.f}, kRight},
+        {"34500", kFont, 60.f, {116.f, 120.f}, kRight},
+        {"10 Cats", kFont, 30.f, {450.f, 100.f}, kCenter},
+        {"25 Cats", kFont, 30.f, {450.f, 100.f}, kCenter},
+        {"50 Cats", kFont, 30.f, {450.f, 100.f}, kCenter},
+        {"Share your score with your friends", kFont, 30.f, {810.f, 100.f}, kCenter},
+        {"Play Again", kButtonFont, 45.f, {0.f, 0.f}, kCenter},
+        {"Main Menu", kButtonFont, 45.f, {0.f, 0.f}, kCenter},
         {"00:42.17", "OCRAStd", 50.f, {0.f, 0.f}, engine::TextHAlignment::LEFT},
     };
     return specs;
@@ -103,8 +105,8 @@ void SqueezedLabel(benchmark::State& state) {
     Session session;
     for (auto _ : state) {
         benchmark::DoNotOptimize(uibuilder::detail::squeezedFontSize(
-            "Share your score with your friends", 60.f, kFont, 500.f,
-            engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER, 0.f));
+            "Share your score with your friends", 60.f, kFont, 500.f, kCenter,
+            engine::TextVAlignment::CENTER, 0.f));
         engine::AutoreleasePool::getInstance().drain();
     }
 }
