@@ -17,7 +17,7 @@ int FontMetrics::measureAdvance(std::uint32_t code) const {
     return advance;
 }
 
-int FontMetrics::advance(std::uint32_t code) {
+int FontMetrics::lookUpAdvance(std::uint32_t code) {
     if (code < kFlatAdvances) {
         int& slot = flatAdvances_[code];
         if (slot == kUnmeasured) {
@@ -36,7 +36,7 @@ int FontMetrics::advance(std::uint32_t code) {
     return measured;
 }
 
-int FontMetrics::kerning(std::uint32_t left, std::uint32_t right) {
+int FontMetrics::lookUpKerning(std::uint32_t left, std::uint32_t right) {
     if (left < kFlatPairs && right < kFlatPairs) {
         if (!flatKerning_) {
             flatKerning_ = std::make_unique<int[]>(kFlatPairs * kFlatPairs);

@@ -23,12 +23,25 @@ class FontMetrics {
 
     // The glyph's advance; 0 when the font cannot measure it (a glyph it lacks and cannot
     // stand in for).
-    int advance(std::uint32_t code);
+    int advance(std::uint32_t code) {
+        if (code < kFlatAdvances && flatAdvances_[code] != kUnmeasured) {
+            return flatAdvances_[code];
+        }
+        return lookUpAdvance(code);
+    }
     // What SDL_ttf puts between the two glyphs, as TTF_GetFontKerningSizeGlyphs32 says.
-    int kerning(std::uint32_t left, std::uint32_t right);
+    int kerning(std::uint32_t left, std::uint32_t right) {
+        if (left < kFlatPairs && right < kFlatPairs && flatKerning_ &&
+            flatKerning_[left * kFlatPairs + right] != kUnmeasured) {
+            return flatKerning_[left * kFlatPairs + right];
+        }
+        return lookUpKerning(left, right);
+    }
 
   private:
     int measureAdvance(std::uint32_t code) const;
+    int lookUpAdvance(std::uint32_t code);
+    int lookUpKerning(std::uint32_t left, std::uint32_t right);
 
     static constexpr int kUnmeasured = INT_MIN;
     // Latin-1 covers the game's texts; pairs of ASCII glyphs most of its kerning.

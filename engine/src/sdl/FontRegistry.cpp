@@ -111,6 +111,11 @@ FontRegistry::OpenFont* FontRegistry::openFont(const std::string& path, int pixe
     }
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     outline = std::clamp(outline, 0, kMaxOutline);
+    // Labels mostly ask for the layout size again: no key to build for that.
+    if (!open_.empty() && open_.front().pixelSize == pixelSize &&
+        open_.front().outline == outline && open_.front().path == path) {
+        return &open_.front();
+    }
     std::string key = path + '\n' + std::to_string(pixelSize) + '\n' + std::to_string(outline);
 
     auto hit = index_.find(key);
@@ -139,7 +144,7 @@ FontRegistry::OpenFont* FontRegistry::openFont(const std::string& path, int pixe
         index_.erase(open_.back().key);
         open_.pop_back();
     }
-    open_.push_front(OpenFont{key, opened, nullptr});
+    open_.push_front(OpenFont{key, path, pixelSize, outline, opened, nullptr});
     index_[key] = open_.begin();
     return &open_.front();
 }

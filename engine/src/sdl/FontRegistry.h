@@ -49,6 +49,9 @@ class FontRegistry {
 
     struct OpenFont {
         std::string key;
+        std::string path;
+        int pixelSize = 0;
+        int outline = 0;
         TTF_Font* font = nullptr;
         std::unique_ptr<FontMetrics> metrics;  // made when layout first measures with it
     };
