@@ -89,17 +89,39 @@ std::string FontRegistry::resolve(const std::string& fontName) {
 }
 
 TTF_Font* FontRegistry::font(const std::string& path, int pixelSize, int outline) {
+    OpenFont* entry = openFont(path, pixelSize, outline);
+    return entry ? entry->font : nullptr;
+}
+
+FontMetrics* FontRegistry::metrics(const std::string& path, int pixelSize, int outline) {
+    OpenFont* entry = openFont(path, pixelSize, outline);
+    if (!entry) {
+        return nullptr;
+    }
+    if (!entry->metrics) {
+        entry->metrics = std::make_unique<FontMetrics>(entry->font);
+    }
+    return entry->metrics.get();
+}
+
+FontRegistry::OpenFont* FontRegistry::openFont(const std::string& path, int pixelSize,
+                                               int outline) {
     if (!ttfReady_ || path.empty()) {
         return nullptr;
     }
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     outline = std::clamp(outline, 0, kMaxOutline);
+    // Labels mostly ask for the layout size again: no key to build for that.
+    if (!open_.empty() && open_.front().pixelSize == pixelSize &&
+        open_.front().outline == outline && open_.front().path == path) {
+        return &open_.front();
+    }
     std::string key = path + '\n' + std::to_string(pixelSize) + '\n' + std::to_string(outline);
 
     auto hit = index_.find(key);
     if (hit != index_.end()) {
         open_.splice(open_.begin(), open_, hit->second);
-        return hit->second->font;
+        return &*hit->second;
     }
     if (unopenable_.count(path)) {
         return nullptr;
@@ -122,9 +144,9 @@ TTF_Font* FontRegistry::font(const std::string& path, int pixelSize, int outline
         index_.erase(open_.back().key);
         open_.pop_back();
     }
-    open_.push_front(OpenFont{key, opened});
+    open_.push_front(OpenFont{key, path, pixelSize, outline, opened, nullptr});
     index_[key] = open_.begin();
-    return opened;
+    return &open_.front();
 }
 
 // Each size of a font is its own SDL_ttf font; reading the file once and opening every size

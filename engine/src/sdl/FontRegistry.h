@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "sdl/FontMetrics.h"
 
 namespace engine {
 
@@ -28,6 +31,9 @@ class FontRegistry {
     // opened. Only the least recently used font is ever closed, so a font stays open at least
     // until kMaxOpenFonts - 1 other fonts have been asked for.
     TTF_Font* font(const std::string& path, int pixelSize, int outline);
+    // The same font with its advances and kerning kept for layout; null when it cannot be
+    // opened. Closed with the font, so valid as long as the font is (see above).
+    FontMetrics* metrics(const std::string& path, int pixelSize, int outline);
 
     static constexpr int kMaxPixelSize = 1024;
     static constexpr int kMaxOutline = 256;
@@ -43,8 +49,14 @@ class FontRegistry {
 
     struct OpenFont {
         std::string key;
+        std::string path;
+        int pixelSize = 0;
+        int outline = 0;
         TTF_Font* font = nullptr;
+        std::unique_ptr<FontMetrics> metrics;  // made when layout first measures with it
     };
+    OpenFont* openFont(const std::string& path, int pixelSize, int outline);
+
     bool ttfReady_ = false;
     // The files' bytes, which every open font reads from: kept until the fonts are closed.
     std::unordered_map<std::string, std::vector<std::uint8_t>> fileBytes_;

@@ -226,12 +226,12 @@ Size Label::measureText(float fontSize) const {
         return Size::ZERO;
     }
     const int pixels = kLayoutPixels;
-    TTF_Font* font = FontRegistry::getInstance().font(fontPath_, pixels, 0);
-    if (!font) {
+    FontMetrics* metrics = FontRegistry::getInstance().metrics(fontPath_, pixels, 0);
+    if (!metrics) {
         return Size::ZERO;
     }
     float unitsPerPixel = fontSize / float(pixels);
-    text::PixelSize block = text::measureLayout(font, text::breakLines(font, text_, 0));
+    text::PixelSize block = text::measureLayout(*metrics, text::breakLines(*metrics, text_, 0));
     return Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
                 block.height * unitsPerPixel + 2.f * strokeWidth_);
 }
@@ -242,20 +242,20 @@ void Label::markDirty() {
     dirty_ = true;
     lines_.clear();
     textSize_ = Size::ZERO;
-    TTF_Font* font = nullptr;
+    FontMetrics* metrics = nullptr;
     const int pixels = kLayoutPixels;
     if (!text_.empty() && fontSize_ > 0.f) {
-        font = FontRegistry::getInstance().font(fontPath_, pixels, 0);
+        metrics = FontRegistry::getInstance().metrics(fontPath_, pixels, 0);
     }
-    if (font) {
+    if (metrics) {
         float unitsPerPixel = fontSize_ / float(pixels);
         int maxWidth = 0;
         if (dimensions_.width > 0.f) {
             float inner = (dimensions_.width - 2.f * strokeWidth_) / unitsPerPixel;
             maxWidth = std::max(1, int(std::floor(inner)));
         }
-        lines_ = text::breakLines(font, text_, maxWidth);
-        text::PixelSize block = text::measureLayout(font, lines_);
+        lines_ = text::breakLines(*metrics, text_, maxWidth);
+        text::PixelSize block = text::measureLayout(*metrics, lines_);
         textSize_ = Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
                          block.height * unitsPerPixel + 2.f * strokeWidth_);
     }

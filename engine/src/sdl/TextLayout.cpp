@@ -1,17 +1,19 @@
 // TextLayout: line breaking and block rendering for labels.
 //
-// Sections: line breaking; measuring; compositing; rendering.
+// Sections: decoding; measuring runs; line breaking; measuring blocks; compositing; rendering.
 #include "sdl/TextLayout.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "engine/Log.h"
 
 namespace engine::text {
 
-// --- Line breaking --------------------------------------------------------------------------
+// --- Decoding -------------------------------------------------------------------------------
 
 namespace {
 
@@ -23,6 +25,75 @@ std::size_t codepointLength(const std::string& text, std::size_t i) {
     }
     return n;
 }
+
+// The code point at text[i] and its byte length; a stray byte reads as U+FFFD. Sequences
+// never reach past a byte that is not a continuation byte, so text decodes the same from any
+// such byte on: a line can be measured on from where its start was measured.
+Uint32 codepointAt(const std::string& text, std::size_t i, std::size_t& length) {
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    length = codepointLength(text, i);
+    int expected = lead < 0x80           ? 1
+                   : (lead >> 5) == 0x6  ? 2
+                   : (lead >> 4) == 0xE  ? 3
+                   : (lead >> 3) == 0x1E ? 4
+                                         : 0;
+    if (expected == 1) {
+        return lead;
+    }
+    if (expected == 0 || std::size_t(expected) != length) {
+        length = 1;
+        return 0xFFFD;
+    }
+    Uint32 code = lead & (0x7F >> expected);
+    for (std::size_t k = 1; k < length; ++k) {
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    return code;
+}
+
+// --- Measuring runs -------------------------------------------------------------------------
+
+// Text measured so far: its advances and kerning, not yet clamped, and its last glyph, which
+// kerns with the next one. An empty run's last is 0: after it, as after a NUL, the next glyph
+// adds no kerning.
+struct Run {
+    std::int64_t width = 0;
+    Uint32 last = 0;
+};
+
+void append(FontMetrics& metrics, Run& run, Uint32 code) {
+    run.width += metrics.advance(code);
+    if (run.last != 0) {
+        run.width += metrics.kerning(run.last, code);
+    }
+    run.last = code;
+}
+
+// The run continued with text from byte `from` on, which must not be a continuation byte.
+Run extended(FontMetrics& metrics, Run run, const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < text.size();) {
+        std::size_t length = 1;
+        const Uint32 code = codepointAt(text, i, length);
+        i += length;
+        append(metrics, run, code);
+    }
+    return run;
+}
+
+int clampedWidth(const Run& run) {
+    return int(std::clamp<std::int64_t>(run.width, 0, INT_MAX));
+}
+
+}  // namespace
+
+int advanceWidth(FontMetrics& metrics, const std::string& line) {
+    return clampedWidth(extended(metrics, Run{}, line, 0));
+}
+
+// --- Line breaking --------------------------------------------------------------------------
+
+namespace {
 
 std::vector<std::string> splitParagraphs(const std::string& text) {
     std::vector<std::string> paragraphs(1);
@@ -55,54 +126,123 @@ std::vector<std::string> splitWords(const std::string& paragraph) {
     return words;
 }
 
-// The longest prefix of word that fits maxWidth, at least one character so breaking always
-// makes progress.
-std::size_t fittingPrefix(TTF_Font* font, const std::string& word, int maxWidth) {
-    std::size_t fit = codepointLength(word, 0);
-    std::size_t next = fit;
-    while (next < word.size()) {
-        next += codepointLength(word, next);
-        if (advanceWidth(font, word.substr(0, next)) > maxWidth) {
-            break;
+// A word too wide for a line, decoded once so that each piece cut from it is measured from
+// sums: glyphs [a, b) alone are as wide as sums_[b] - sums_[a] - kerningInto_[a], the first
+// glyph of a piece kerning with nothing. Pieces are cut between characters, where the word
+// decodes the same as the piece does.
+class LongWord {
+  public:
+    LongWord(FontMetrics& metrics, const std::string& word) : word_(word) {
+        Run run;
+        ends_.push_back(0);
+        sums_.push_back(0);
+        for (std::size_t i = 0; i < word.size();) {
+            std::size_t length = 1;
+            const Uint32 code = codepointAt(word, i, length);
+            i += length;
+            kerningInto_.push_back(run.last != 0 ? metrics.kerning(run.last, code) : 0);
+            append(metrics, run, code);
+            codes_.push_back(code);
+            ends_.push_back(i);
+            sums_.push_back(run.width);
         }
-        fit = next;
     }
-    return fit;
-}
 
-void wrapParagraph(TTF_Font* font, const std::string& paragraph, int maxWidth,
-                   std::vector<std::string>& lines) {
-    std::string line;
-    for (std::string word : splitWords(paragraph)) {
-        std::string candidate = line.empty() ? word : line + ' ' + word;
-        if (advanceWidth(font, candidate) <= maxWidth) {
-            line = std::move(candidate);
-            continue;
-        }
-        if (!line.empty()) {
-            lines.push_back(std::move(line));
-            line.clear();
-        }
-        while (advanceWidth(font, word) > maxWidth) {
-            std::size_t cut = fittingPrefix(font, word, maxWidth);
-            if (cut >= word.size()) {
+    // Cuts pieces off the front while the rest is wider than maxWidth, each as long as fits
+    // but at least one character; returns the rest and its run.
+    std::string breakInto(int maxWidth, std::vector<std::string>& lines, Run& rest) const {
+        std::size_t from = 0;
+        while (clampedWidth(piece(from, glyphCount())) > maxWidth) {
+            const std::size_t to = fittingEnd(from, maxWidth);
+            if (to == glyphCount()) {
                 break;
             }
-            lines.push_back(word.substr(0, cut));
-            word.erase(0, cut);
+            lines.push_back(word_.substr(ends_[from], ends_[to] - ends_[from]));
+            from = to;
         }
-        line = std::move(word);
+        rest = piece(from, glyphCount());
+        return word_.substr(ends_[from]);
+    }
+
+  private:
+    std::size_t glyphCount() const { return codes_.size(); }
+
+    Run piece(std::size_t from, std::size_t to) const {
+        if (from >= to) {
+            return Run{};
+        }
+        return Run{sums_[to] - sums_[from] - kerningInto_[from], codes_[to - 1]};
+    }
+
+    // The glyph after the character that starts at glyph `from`; a character of stray bytes
+    // decodes to several glyphs.
+    std::size_t endOfCharacter(std::size_t from) const {
+        const std::size_t byteEnd = ends_[from] + codepointLength(word_, ends_[from]);
+        std::size_t to = from + 1;
+        while (to < glyphCount() && ends_[to] < byteEnd) {
+            ++to;
+        }
+        return to;
+    }
+
+    // The end of the longest piece from glyph `from` on that fits, at least one character.
+    std::size_t fittingEnd(std::size_t from, int maxWidth) const {
+        std::size_t fit = endOfCharacter(from);
+        while (fit < glyphCount()) {
+            const std::size_t next = endOfCharacter(fit);
+            if (clampedWidth(piece(from, next)) > maxWidth) {
+                break;
+            }
+            fit = next;
+        }
+        return fit;
+    }
+
+    const std::string& word_;
+    std::vector<std::size_t> ends_;  // byte offset after each glyph, from 0
+    std::vector<std::int64_t> sums_;
+    std::vector<int> kerningInto_;
+    std::vector<Uint32> codes_;
+};
+
+// A candidate line is measured on from the line so far: kerning is pairwise, so the line, the
+// space and the word add up to what the whole line measures.
+void wrapParagraph(FontMetrics& metrics, const std::string& paragraph, int maxWidth,
+                   std::vector<std::string>& lines) {
+    std::string line;
+    Run lineRun;
+    for (const std::string& word : splitWords(paragraph)) {
+        const std::size_t joint = line.size();
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += word;
+        const Run candidate = extended(metrics, lineRun, line, joint);
+        if (clampedWidth(candidate) <= maxWidth) {
+            lineRun = candidate;
+            continue;
+        }
+        line.resize(joint);
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+        lineRun = extended(metrics, Run{}, word, 0);
+        if (clampedWidth(lineRun) <= maxWidth) {
+            line = word;
+        } else {
+            line = LongWord(metrics, word).breakInto(maxWidth, lines, lineRun);
+        }
     }
     lines.push_back(std::move(line));
 }
 
 }  // namespace
 
-std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int maxWidth) {
+std::vector<std::string> breakLines(FontMetrics& metrics, const std::string& text, int maxWidth) {
     std::vector<std::string> lines;
     for (const std::string& paragraph : splitParagraphs(text)) {
         if (maxWidth > 0) {
-            wrapParagraph(font, paragraph, maxWidth, lines);
+            wrapParagraph(metrics, paragraph, maxWidth, lines);
         } else {
             lines.push_back(paragraph);
         }
@@ -110,7 +250,7 @@ std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int
     return lines;
 }
 
-// --- Measuring ------------------------------------------------------------------------------
+// --- Measuring blocks -----------------------------------------------------------------------
 
 int lineWidth(TTF_Font* font, const std::string& line) {
     int w = 0;
@@ -123,76 +263,31 @@ int lineWidth(TTF_Font* font, const std::string& line) {
 
 namespace {
 
-// The code point at text[i] and its byte length; a stray byte reads as U+FFFD.
-Uint32 codepointAt(const std::string& text, std::size_t i, std::size_t& length) {
-    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    length = codepointLength(text, i);
-    int expected = lead < 0x80           ? 1
-                   : (lead >> 5) == 0x6  ? 2
-                   : (lead >> 4) == 0xE  ? 3
-                   : (lead >> 3) == 0x1E ? 4
-                                         : 0;
-    if (expected == 1) {
-        return lead;
-    }
-    if (expected == 0 || std::size_t(expected) != length) {
-        length = 1;
-        return 0xFFFD;
-    }
-    Uint32 code = lead & (0x7F >> expected);
-    for (std::size_t k = 1; k < length; ++k) {
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    return code;
-}
-
-}  // namespace
-
-int advanceWidth(TTF_Font* font, const std::string& line) {
-    int width = 0;
-    Uint32 previous = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t length = 1;
-        const Uint32 code = codepointAt(line, i, length);
-        i += length;
-        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-        if (TTF_GlyphMetrics32(font, code, &minX, &maxX, &minY, &maxY, &advance) == 0) {
-            width += advance;
-        }
-        if (previous != 0) {
-            width += TTF_GetFontKerningSizeGlyphs32(font, previous, code);
-        }
-        previous = code;
-    }
-    return std::max(0, width);
-}
-
-namespace {
-
-// The lines one below the other, each as wide as widthOf says, with an outline round them.
-PixelSize blockOf(TTF_Font* font, const std::vector<std::string>& lines, int outline,
-                  int (*widthOf)(TTF_Font*, const std::string&)) {
-    if (lines.empty()) {
+// The lines one below the other, the widest as wide as given, with an outline round them.
+PixelSize blockOf(TTF_Font* font, std::size_t lineCount, int widest, int outline) {
+    if (lineCount == 0) {
         return {};
     }
-    int widest = 0;
-    for (const std::string& line : lines) {
-        widest = std::max(widest, widthOf(font, line));
-    }
-    int count = int(lines.size());
     return {widest + 2 * outline,
-            (count - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font) + 2 * outline};
+            (int(lineCount) - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font) + 2 * outline};
 }
 
 }  // namespace
 
-PixelSize measureLayout(TTF_Font* font, const std::vector<std::string>& lines) {
-    return blockOf(font, lines, 0, advanceWidth);
+PixelSize measureLayout(FontMetrics& metrics, const std::vector<std::string>& lines) {
+    int widest = 0;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, advanceWidth(metrics, line));
+    }
+    return blockOf(metrics.font(), lines.size(), widest, 0);
 }
 
 PixelSize measureBlock(TTF_Font* font, const std::vector<std::string>& lines, int outline) {
-    return blockOf(font, lines, outline, lineWidth);
+    int widest = 0;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, lineWidth(font, line));
+    }
+    return blockOf(font, lines.size(), widest, outline);
 }
 
 // --- Compositing ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "sdl/FontMetrics.h"
 
 struct SDL_Surface;
 
@@ -20,14 +21,16 @@ struct PixelSize {
 
 // Lines at each "\n"; with maxWidth > 0 also wrapped between words so that no line is wider
 // than maxWidth (advanceWidth), a word longer than that being broken between characters.
-std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int maxWidth);
+// Linear in the text: each candidate line is measured on from the last.
+std::vector<std::string> breakLines(FontMetrics& metrics, const std::string& text, int maxWidth);
 
-// The width a line takes in the layout: its glyphs' advances and kerning. It needs no shaping,
-// so measuring a new text costs microseconds once the font's glyphs are loaded; the rendered
-// line (lineWidth) may differ by the first and last glyphs' overhangs.
-int advanceWidth(TTF_Font* font, const std::string& line);
+// The width a line takes in the layout: its glyphs' advances and kerning (a glyph the font
+// lacks adds no advance, but still kerns), never below 0. It needs no shaping, and the font's
+// metrics keep what they measured; the rendered line (lineWidth) may differ by the first and
+// last glyphs' overhangs.
+int advanceWidth(FontMetrics& metrics, const std::string& line);
 // The block of lines laid out one below the other, by advanceWidth.
-PixelSize measureLayout(TTF_Font* font, const std::vector<std::string>& lines);
+PixelSize measureLayout(FontMetrics& metrics, const std::vector<std::string>& lines);
 
 // The width of the line as SDL_ttf renders it.
 int lineWidth(TTF_Font* font, const std::string& line);
