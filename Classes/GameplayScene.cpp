@@ -282,6 +282,7 @@ void GameplayScene::loadNextLevel(engine::Node* /*node*/, void* /*data*/) {
 
 void GameplayScene::enteringLevel(engine::Node* /*node*/, void* /*data*/) {
     keepBackgroundsUploaded();
+    PopupDispatcher::keepGameCompleteBackingUploaded();
     const bool newGame = isFirstLevel() && !atTitle;
     if (newGame) {
         removeHunters(false);

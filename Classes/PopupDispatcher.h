@@ -46,6 +46,9 @@ class PopupDispatcher : public engine::Node {
     static PopupDispatcher* getInstance();
     // Hides any popup and destroys the instance (tests); the next getInstance starts afresh.
     static void destroyInstance();
+    // The game-complete popup's backing goes up to the GPU a few rows a frame from now on and
+    // stays, so the frame that opens the popup decodes no picture.
+    static void keepGameCompleteBackingUploaded();
 
     void registerWindowSize(engine::Size size) { windowSize = size; }
     engine::Size getWindowSize() const { return windowSize; }

@@ -14,6 +14,7 @@
 #include "ScreenManager.h"
 #include "UIBuilder.h"
 #include "engine/Log.h"
+#include "engine/Texture2D.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr float kFadeDelay = 0.5f;
 constexpr float kFadeDuration = 0.75f;
 constexpr float kMedalsAt = 0.75f;
 constexpr float kButtonsAt = 0.85f;
+
+constexpr const char* kGameCompleteBacking = "rewardsBacking.png";
 
 // Every earned medal shows the first medal's picture; the sheet's medal2..4 are not used.
 const char* const kEarnedMedalImage = "medal1.png";
@@ -66,9 +69,13 @@ void PopupDispatcher::openGameCompletePopup(const PopupData& request, int gameSc
     loadStoredPopupInfo();
 }
 
+void PopupDispatcher::keepGameCompleteBackingUploaded() {
+    engine::TextureCache::getInstance()->keepUploaded(kGameCompleteBacking);
+}
+
 void PopupDispatcher::loadGameCompletePopup() {
     addOpaqueBackground(kBackgroundOpacity);
-    addMessageBox("rewardsBacking.png");
+    addMessageBox(kGameCompleteBacking);
     addTitle(messageBox.get(), engine::Color3B::BLACK);
     for (engine::RefPtr<engine::MenuItemSprite>& button : buttons) {
         button.reset();
