@@ -25,6 +25,7 @@
 #include "engine/GLView.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
+#include "engine/ScreenCapture.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "engine/Window.h"
@@ -319,6 +320,8 @@ int Runner::loop(FrameDriver& driver, Session& session) {
         if (window_)
             paceWindowFrame(frameStart);
     }
+    // A screenshot asked for in the last frames is still being written.
+    engine::utils::finishPendingCaptures();
     return driver.exitCode();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/ScreenCapture.h"
 #include "engine/Texture2D.h"
 
 namespace engine {
@@ -43,6 +44,8 @@ void Director::destroyInstance() {
         drainPoolCompletely();
         return;
     }
+    // Their callbacks still find everything in place.
+    utils::finishPendingCaptures();
     if (Scene* scene = director->runningScene_) {
         RefPtr<Scene> keep(scene);
         scene->onExit();

@@ -32,7 +32,7 @@ struct Outcome {
 
 class ScreenCaptureTest : public enginetest::HeadlessFixture {
   protected:
-    ScreenCaptureTest() : HeadlessFixture(Size(48.f, 32.f)) {}
+    explicit ScreenCaptureTest(const Size& screen = Size(48.f, 32.f)) : HeadlessFixture(screen) {}
 
     // A scene with a green 8 x 8 square whose bottom-left corner is at (4, 4).
     void showSquare() {
@@ -55,6 +55,9 @@ class ScreenCaptureTest : public enginetest::HeadlessFixture {
             name);
     }
 
+    // The frame that is captured, then as many as the writing may take.
+    void stepFramesUntilWritten() { stepFrames(1 + engine::utils::kCaptureFramesAtMost); }
+
     engine::Sprite* square_ = nullptr;
     Outcome outcome_;
 };
@@ -67,10 +70,14 @@ TEST_F(ScreenCaptureTest, TheNextFrameLandsInTheWritableFolder) {
     showSquare();
     capture("Capture0.png");
     EXPECT_EQ(outcome_.calls, 0) << "nothing happens before the frame is drawn";
+    EXPECT_EQ(engine::utils::capturesInProgress(), 1);
     square_->setPosition(20.f, 12.f);  // what the next frame shows is what gets captured
     stepFrames(1);
+    square_->setPosition(36.f, 20.f);  // and not what the frames after it show
+    stepFramesUntilWritten();
 
     ASSERT_EQ(outcome_.calls, 1);
+    EXPECT_EQ(engine::utils::capturesInProgress(), 0);
     EXPECT_TRUE(outcome_.succeeded);
     EXPECT_EQ(outcome_.path, writablePath() + "Capture0.png");
     auto image = enginetest::CapturedImage::load(outcome_.path);
@@ -81,6 +88,7 @@ TEST_F(ScreenCaptureTest, TheNextFrameLandsInTheWritableFolder) {
     EXPECT_TRUE(colorNear(image.pixelAt(27, 19), kGreen));
     EXPECT_TRUE(colorNear(image.pixelAt(5, 5), kBlack));
     EXPECT_TRUE(colorNear(image.pixelAt(28, 12), kBlack));
+    EXPECT_TRUE(colorNear(image.pixelAt(37, 21), kBlack));
     EXPECT_EQ(image.pixelAt(0, 0).a, 255) << "screenshots are opaque";
 
     // Nothing but the picture (and the square's source) is left behind.
@@ -101,7 +109,7 @@ TEST_F(ScreenCaptureTest, ACaptureReplacesAnOlderFileAndKeepsAbsolutePaths) {
     std::filesystem::create_directories(elsewhere);
     ASSERT_TRUE(enginetest::writeTextFile(elsewhere + "shot.png", "old"));
     capture(elsewhere + "shot.png");
-    stepFrames(1);
+    stepFramesUntilWritten();
     ASSERT_EQ(outcome_.calls, 1);
     EXPECT_TRUE(outcome_.succeeded);
     EXPECT_EQ(outcome_.path, elsewhere + "shot.png");
@@ -116,8 +124,8 @@ TEST_F(ScreenCaptureTest, AFrameThatWouldBeSkippedIsDrawnForACapture) {
     const auto drawn = context().getFramesDrawn();
     square_->setPosition(30.f, 20.f);
     capture("skipped.png");
-    stepFrames(1);
-    EXPECT_EQ(context().getFramesDrawn(), drawn + 1);
+    stepFramesUntilWritten();
+    EXPECT_EQ(context().getFramesDrawn(), drawn + 1) << "only the captured frame is drawn";
     ASSERT_TRUE(outcome_.succeeded);
     auto image = enginetest::CapturedImage::load(outcome_.path);
     EXPECT_TRUE(colorNear(image.pixelAt(31, 21), kGreen));
@@ -155,7 +163,7 @@ TEST_F(ScreenCaptureTest, FailuresCallBackWithFalseAndTheIntendedPath) {
         }
         testing::internal::CaptureStderr();
         capture("Capture1.png");
-        stepFrames(1);
+        stepFramesUntilWritten();
         std::string errors = testing::internal::GetCapturedStderr();
         ASSERT_EQ(outcome_.calls, 1);
         EXPECT_FALSE(outcome_.succeeded);
@@ -165,6 +173,72 @@ TEST_F(ScreenCaptureTest, FailuresCallBackWithFalseAndTheIntendedPath) {
         EXPECT_NE(errors.find("Capture1.png"), std::string::npos) << errors;
     }
     chmod((writablePath() + "locked").c_str(), 0700);
+}
+
+// A screen big enough that compressing it takes far longer than a frame's share, covered in
+// noise (no green in it) that compresses slowly, with a green square over it.
+class LargeScreenCaptureTest : public ScreenCaptureTest {
+  protected:
+    void SetUp() override {
+        ScreenCaptureTest::SetUp();
+        engine::Scene* scene = runNewScene();
+        const std::string noise = writablePath() + "noise.png";
+        ASSERT_TRUE(enginetest::writePNG(noise, kWidth, kHeight, [](int column, int row) {
+            const unsigned hash = unsigned(column) * 2654435761u ^ unsigned(row) * 40503u;
+            return Color4B{std::uint8_t(hash >> 8), 0, std::uint8_t(hash >> 16), 255};
+        }));
+        engine::Sprite* background = engine::Sprite::create(noise);
+        background->setAnchorPoint(engine::Point::ANCHOR_BOTTOM_LEFT);
+        scene->addChild(background);
+        ASSERT_TRUE(enginetest::writePNG(writablePath() + "green.png", 8, 8,
+                                         [](int, int) { return kGreen; }));
+        square_ = engine::Sprite::create(writablePath() + "green.png");
+        square_->setAnchorPoint(engine::Point::ANCHOR_BOTTOM_LEFT);
+        square_->setPosition(100.f, 100.f);
+        scene->addChild(square_);
+    }
+
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 960;
+
+    LargeScreenCaptureTest() : ScreenCaptureTest(Size(float(kWidth), float(kHeight))) {}
+};
+
+TEST_F(LargeScreenCaptureTest, IsWrittenOverTheFollowingFramesAndShowsTheCapturedOne) {
+    capture("large.png");
+    stepFrames(1);
+    const std::string path = writablePath() + "large.png";
+    EXPECT_EQ(outcome_.calls, 0) << "the frame that is captured does not write it all";
+    EXPECT_FALSE(exists(path)) << "no half-written file under the real name";
+    EXPECT_EQ(engine::utils::capturesInProgress(), 1);
+
+    square_->setPosition(300.f, 500.f);
+    stepFrames(engine::utils::kCaptureFramesAtMost);
+    ASSERT_EQ(outcome_.calls, 1);
+    EXPECT_TRUE(outcome_.succeeded);
+    auto image = enginetest::CapturedImage::load(path);
+    ASSERT_TRUE(image.valid());
+    EXPECT_EQ(image.width(), kWidth);
+    EXPECT_EQ(image.height(), kHeight);
+    EXPECT_TRUE(colorNear(image.pixelAt(104, 104), kGreen));
+    EXPECT_EQ(image.pixelAt(304, 504).g, 0) << "a later frame's square is not in the picture";
+    EXPECT_FALSE(exists(path + ".partial"));
+}
+
+TEST_F(LargeScreenCaptureTest, WhatIsStillBeingWrittenCanBeFinishedAtOnce) {
+    capture("first.png");
+    stepFrames(1);
+    capture("second.png");
+    stepFrames(1);
+    ASSERT_EQ(outcome_.calls, 0);
+    engine::utils::finishPendingCaptures();
+    EXPECT_EQ(outcome_.calls, 2) << "both, in the order asked for";
+    EXPECT_EQ(outcome_.path, writablePath() + "second.png");
+    EXPECT_TRUE(enginetest::CapturedImage::load(writablePath() + "first.png").valid());
+    EXPECT_TRUE(enginetest::CapturedImage::load(writablePath() + "second.png").valid());
+    EXPECT_EQ(engine::utils::capturesInProgress(), 0);
+    stepFrames(2);
+    EXPECT_EQ(outcome_.calls, 2);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/Scene.h"
+#include "engine/ScreenCapture.h"
 #include "engine/Texture2D.h"
 #include "support/TempWritableFolder.h"
 
@@ -41,6 +42,13 @@ engine::RenderContext* processRenderContext() {
     static engine::RenderContext* context =
         engine::RenderContext::createHeadless(engine::Size(64.f, 96.f)).release();
     return context;
+}
+
+// The frame that is captured, then as many as writing it may take.
+void stepFramesUntilWritten() {
+    for (int frame = 0; frame <= engine::utils::kCaptureFramesAtMost; ++frame) {
+        engine::Director::getInstance()->mainLoop(1.f / 60.f);
+    }
 }
 
 class ScreenManagerTest : public ::testing::Test {
@@ -234,13 +242,13 @@ TEST_F(ScreenManagerTest, CapturesTheDrawnFrameIntoNumberedFiles) {
 
     testing::internal::CaptureStdout();
     screen->captureScreenshot();
-    engine::Director::getInstance()->mainLoop(1.f / 60.f);
+    stepFramesUntilWritten();
     const std::string first = folder.file("Capture0.png");
     EXPECT_EQ(screen->getLastScreenshotFilename(), first);
     EXPECT_TRUE(std::filesystem::exists(first));
 
     screen->captureScreenshot();
-    engine::Director::getInstance()->mainLoop(1.f / 60.f);
+    stepFramesUntilWritten();
     const std::string second = folder.file("Capture1.png");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Taking Screenshot...\nTaking Screenshot...\nRemoving Filename: " + first + "\n");

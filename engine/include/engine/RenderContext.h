@@ -18,6 +18,14 @@ namespace engine {
 class Renderer;
 class Scene;
 
+// A frame read back into memory: 3 bytes (red, green, blue) a pixel, rows top to bottom and
+// width * 3 bytes apart.
+struct FramePixels {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint8_t[]> rgb;
+};
+
 class RenderContext {
   public:
     // A hidden window on SDL's offscreen video driver with an accelerated renderer (OpenGL
@@ -57,6 +65,8 @@ class RenderContext {
     // Reads back the last drawn frame and writes it as a PNG; false (reported on standard error)
     // when reading or writing fails, or when no frame has been drawn yet.
     bool writeLastFrameToPNG(const std::string& path);
+    // Reads back the last drawn frame whole; false (reported on standard error) as above.
+    bool readLastFrame(FramePixels& pixels);
 
     // Headless frames nobody will see may be skipped: with false, the draw hook draws only
     // frames for which requestDraw() was called (screen captures call it).

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -80,6 +81,18 @@ int pixelsOf(float units) {
 // are no faster.
 constexpr int kStripRows = 32;
 
+// Reads rows [top, top + count) of the current render target (w wide) into `rgb`, `pitch`
+// bytes a row; says why on standard error when it fails.
+bool readTargetRows(SDL_Renderer* sdl, int w, int top, int count, std::uint8_t* rgb,
+                    std::size_t pitch) {
+    const SDL_Rect rows{0, top, w, count};
+    if (SDL_RenderReadPixels(sdl, &rows, SDL_PIXELFORMAT_RGB24, rgb, int(pitch)) != 0) {
+        logError("RenderContext: cannot read the frame back: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 // Reads the current render target (w x h) back and writes it to `file` as a PNG; says why on
 // standard error when it fails. The caller removes what a failure leaves.
 bool writeTargetToPNG(SDL_Renderer* sdl, int w, int h, const std::string& file) {
@@ -97,12 +110,11 @@ bool writeTargetToPNG(SDL_Renderer* sdl, int w, int h, const std::string& file) 
         return false;
     }
     for (int top = 0; top < h; top += rowsPerStrip) {
-        const SDL_Rect rows{0, top, w, std::min(rowsPerStrip, h - top)};
-        if (SDL_RenderReadPixels(sdl, &rows, SDL_PIXELFORMAT_RGB24, strip.get(), int(pitch)) != 0) {
-            logError("RenderContext: cannot read the frame back: %s", SDL_GetError());
+        const int count = std::min(rowsPerStrip, h - top);
+        if (!readTargetRows(sdl, w, top, count, strip.get(), pitch)) {
             return false;
         }
-        if (!writer.writeRows(strip.get(), rows.h, std::ptrdiff_t(pitch))) {
+        if (!writer.writeRows(strip.get(), count, std::ptrdiff_t(pitch))) {
             logError("RenderContext: cannot write '%s': %s", file.c_str(),
                      writer.getError().c_str());
             return false;
@@ -352,6 +364,37 @@ bool RenderContext::writeLastFrameToPNG(const std::string& path) {
         std::remove(partial.c_str());
         return false;
     }
+    return true;
+}
+
+bool RenderContext::readLastFrame(FramePixels& pixels) {
+    pixels = FramePixels{};
+    if (!hasFrame_) {
+        logError("RenderContext: no frame drawn yet to read back");
+        return false;
+    }
+    const int w = pixelsOf(screenSize_.width);
+    const int h = pixelsOf(screenSize_.height);
+    const std::size_t pitch = std::size_t(w) * 3;
+    std::unique_ptr<std::uint8_t[]> rgb(new (std::nothrow) std::uint8_t[pitch * std::size_t(h)]);
+    if (!rgb) {
+        logError("RenderContext: cannot allocate a %dx%d picture", w, h);
+        return false;
+    }
+    // In strips, so the GL back end's own buffer for the conversion stays a strip's size.
+    renderer_->pushRenderTarget(target_, screenSize_);
+    bool read = true;
+    for (int top = 0; top < h && read; top += kStripRows) {
+        read = readTargetRows(sdlRenderer_, w, top, std::min(kStripRows, h - top),
+                              rgb.get() + pitch * std::size_t(top), pitch);
+    }
+    renderer_->popRenderTarget();
+    if (!read) {
+        return false;
+    }
+    pixels.width = w;
+    pixels.height = h;
+    pixels.rgb = std::move(rgb);
     return true;
 }
 

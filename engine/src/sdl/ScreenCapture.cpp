@@ -1,36 +1,212 @@
-// Screen capture: the next drawn frame, written as a PNG into the writable folder.
+// Screen capture: the next drawn frame, read back at once and compressed into a PNG file a few
+// rows at a time over the frames that follow.
 #include "engine/ScreenCapture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <utility>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/RenderContext.h"
+#include "sdl/PngWriter.h"
 
 namespace engine::utils {
 
-void captureScreen(std::function<void(bool succeeded, const std::string& fullPath)> callback,
-                   const std::string& filename) {
-    const std::string fullPath = FileUtils::getInstance()->writablePathFor(filename);
+namespace {
+
+using Callback = std::function<void(bool succeeded, const std::string& fullPath)>;
+using Clock = std::chrono::steady_clock;
+
+// Rows compressed between two looks at the clock: about a tenth of a millisecond of work at a
+// width of 1080.
+constexpr int kRowsPerStep = 8;
+
+// A frame read back, on its way into its file.
+struct PendingCapture {
+    std::string fullPath;
+    Callback callback;
+    FramePixels pixels;
+    PngWriter writer;
+    int rowsWritten = 0;
+};
+
+std::deque<std::unique_ptr<PendingCapture>>& pendingCaptures() {
+    static std::deque<std::unique_ptr<PendingCapture>> pending;
+    return pending;
+}
+
+// Requests whose frame has not been drawn yet: the token lives as long as the request does,
+// whether it runs or the Director drops it.
+int requestsWaiting = 0;
+struct RequestToken {
+    RequestToken() { ++requestsWaiting; }
+    ~RequestToken() { --requestsWaiting; }
+    RequestToken(const RequestToken&) = delete;
+    RequestToken& operator=(const RequestToken&) = delete;
+};
+
+std::string partialPathOf(const std::string& fullPath) {
+    return fullPath + ".partial";
+}
+
+// Reads the drawn frame back and opens its file; false (reported) when either fails.
+bool startCapture(PendingCapture& capture) {
+    RenderContext* context = RenderContext::getInstalled();
+    if (!context || !Director::getInstance()->getRenderer()) {
+        logError("captureScreen: nothing is drawn; '%s' not written", capture.fullPath.c_str());
+        return false;
+    }
+    if (capture.fullPath.empty()) {
+        logError("captureScreen: no writable folder for the capture");
+        return false;
+    }
+    if (!context->readLastFrame(capture.pixels)) {
+        logError("captureScreen: '%s' not written", capture.fullPath.c_str());
+        return false;
+    }
+    const std::string partial = partialPathOf(capture.fullPath);
+    if (!capture.writer.open(partial, capture.pixels.width, capture.pixels.height)) {
+        logError("captureScreen: cannot write '%s': %s", partial.c_str(),
+                 capture.writer.getError().c_str());
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Compresses the next rows; false (reported) when writing them fails.
+bool writeStep(PendingCapture& capture) {
+    const FramePixels& pixels = capture.pixels;
+    const int count = std::min(kRowsPerStep, pixels.height - capture.rowsWritten);
+    const std::size_t pitch = std::size_t(pixels.width) * 3;
+    const std::uint8_t* rows = pixels.rgb.get() + pitch * std::size_t(capture.rowsWritten);
+    if (!capture.writer.writeRows(rows, count, std::ptrdiff_t(pitch))) {
+        logError("captureScreen: cannot write '%s': %s", capture.fullPath.c_str(),
+                 capture.writer.getError().c_str());
+        return false;
+    }
+    capture.rowsWritten += count;
+    return true;
+}
+
+bool isWritten(const PendingCapture& capture) {
+    return capture.rowsWritten == capture.pixels.height;
+}
+
+// Ends the file and gives it its real name; false (reported, nothing left) when that fails.
+bool finishFile(PendingCapture& capture) {
+    const std::string partial = partialPathOf(capture.fullPath);
+    if (!capture.writer.finish()) {
+        logError("captureScreen: cannot write '%s': %s", capture.fullPath.c_str(),
+                 capture.writer.getError().c_str());
+        std::remove(partial.c_str());
+        return false;
+    }
+    if (std::rename(partial.c_str(), capture.fullPath.c_str()) != 0) {
+        logError("captureScreen: cannot rename '%s' to '%s'", partial.c_str(),
+                 capture.fullPath.c_str());
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Rows the frames after the captured one write even when their time is up, so that a picture
+// is done within kCaptureFramesAtMost of them.
+int rowsOwedEachFrame(const PendingCapture& capture) {
+    return (capture.pixels.height + kCaptureFramesAtMost - 1) / kCaptureFramesAtMost;
+}
+
+// Works on the oldest captures until `deadline`, and on until `rowsOwed` rows are written. A
+// callback may ask for another capture: it joins the queue's end, so the finished one leaves it
+// first.
+void advanceCaptures(Clock::time_point deadline, int rowsOwed) {
+    std::deque<std::unique_ptr<PendingCapture>>& pending = pendingCaptures();
+    int rowsWritten = 0;
+    while (!pending.empty() && (rowsWritten < rowsOwed || Clock::now() < deadline)) {
+        PendingCapture& oldest = *pending.front();
+        const int rowsBefore = oldest.rowsWritten;
+        const bool wrote = writeStep(oldest);
+        rowsWritten += oldest.rowsWritten - rowsBefore;
+        if (wrote && !isWritten(oldest)) {
+            continue;
+        }
+        std::unique_ptr<PendingCapture> done = std::move(pending.front());
+        pending.pop_front();
+        bool succeeded = false;
+        if (wrote) {
+            succeeded = finishFile(*done);
+        } else {
+            // The writer has closed the file already.
+            std::remove(partialPathOf(done->fullPath).c_str());
+        }
+        if (done->callback) {
+            done->callback(succeeded, done->fullPath);
+        }
+    }
+}
+
+// Each frame's share, after it is drawn, for as long as captures are under way.
+void scheduleAdvance() {
+    Director::getInstance()->addAfterDrawCallback([] {
+        const std::deque<std::unique_ptr<PendingCapture>>& pending = pendingCaptures();
+        const int rowsOwed = pending.empty() ? 0 : rowsOwedEachFrame(*pending.front());
+        advanceCaptures(Clock::now() + kCaptureTimePerFrame, rowsOwed);
+        if (!pendingCaptures().empty()) {
+            scheduleAdvance();
+        }
+    });
+}
+
+void beginCapture(std::string fullPath, Callback callback) {
+    // The read-back counts against this frame's share: a small screen is done in it.
+    const Clock::time_point deadline = Clock::now() + kCaptureTimePerFrame;
+    auto capture = std::make_unique<PendingCapture>();
+    capture->fullPath = std::move(fullPath);
+    capture->callback = std::move(callback);
+    if (!startCapture(*capture)) {
+        if (capture->callback) {
+            capture->callback(false, capture->fullPath);
+        }
+        return;
+    }
+    std::deque<std::unique_ptr<PendingCapture>>& pending = pendingCaptures();
+    const bool advancing = !pending.empty();
+    pending.push_back(std::move(capture));
+    advanceCaptures(deadline, 0);
+    if (!advancing && !pending.empty()) {
+        scheduleAdvance();
+    }
+}
+
+}  // namespace
+
+void captureScreen(Callback callback, const std::string& filename) {
+    std::string fullPath = FileUtils::getInstance()->writablePathFor(filename);
     if (RenderContext* context = RenderContext::getInstalled()) {
         // A context that skips unseen frames must draw this one.
         context->requestDraw();
     }
     // Success or failure is told after the frame, on the main thread, never from inside the
     // caller's own call.
-    Director::getInstance()->addAfterDrawCallback([callback = std::move(callback), fullPath]() {
-        bool succeeded = false;
-        RenderContext* context = RenderContext::getInstalled();
-        if (!context || !Director::getInstance()->getRenderer()) {
-            logError("captureScreen: nothing is drawn; '%s' not written", fullPath.c_str());
-        } else if (fullPath.empty()) {
-            logError("captureScreen: no writable folder for the capture");
-        } else {
-            succeeded = context->writeLastFrameToPNG(fullPath);
-        }
-        if (callback) {
-            callback(succeeded, fullPath);
-        }
-    });
+    auto token = std::make_shared<RequestToken>();
+    Director::getInstance()->addAfterDrawCallback(
+        [callback = std::move(callback), fullPath = std::move(fullPath), token]() mutable {
+            beginCapture(std::move(fullPath), std::move(callback));
+        });
+}
+
+void finishPendingCaptures() {
+    advanceCaptures(Clock::time_point::max(), 0);
+}
+
+int capturesInProgress() {
+    return requestsWaiting + int(pendingCaptures().size());
 }
 
 }  // namespace engine::utils
