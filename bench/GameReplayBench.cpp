@@ -15,7 +15,7 @@
 //   zellivan --headless --device 1080x1920 --data-dir "$(mktemp -d)" --autoplay --games 2
 //            --record bench/data/autoplay.rec
 // Two games: the first ends in level 1, the second in level 5 with six cats. A recording that
-// no longer matches the game shows fewer screenshot frames than it has games.
+// no longer matches the game writes fewer screenshots than it has games.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -41,6 +41,7 @@
 #include "Options.h"
 #include "Runner.h"
 #include "engine/RenderContext.h"
+#include "engine/ScreenCapture.h"
 
 extern char** environ;
 
@@ -64,7 +65,7 @@ double monotonicSeconds() {
 // What one replay measured; the frames are kept so that several replays can be combined.
 struct Replay {
     std::vector<double> seconds;  // each frame's cost
-    std::vector<char> captured;   // 1 for a frame that wrote a screenshot
+    std::vector<char> captured;   // 1 for a frame that took or wrote some of a screenshot
     double firstDrawnAt = 0.0;    // monotonic seconds, 0 when nothing was drawn
     long peakKB = 0;
     int accelerated = 0;
@@ -130,6 +131,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
 
     Replay replay;
     CaptureWatch watch(dataDir);
+    bool capturing = false;  // a screenshot under way when the last frame ended
     runner::Runner runner(options);
     runner.setDrawEveryFrame(drawEveryFrame);
     runner.setFrameObserver([&](const runner::FrameTiming& timing) {
@@ -142,7 +144,11 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
         if (const engine::RenderContext* context = engine::RenderContext::getInstalled())
             replay.accelerated = context->isAccelerated() ? 1 : 0;
         replay.seconds.push_back(cost);
-        replay.captured.push_back(watch.newCapture() ? 1 : 0);
+        // A screenshot is compressed over the frames after the one it shows.
+        const bool capturedBefore = capturing;
+        capturing = engine::utils::capturesInProgress() > 0;
+        const bool wrote = watch.newCapture();
+        replay.captured.push_back(capturedBefore || capturing || wrote ? 1 : 0);
     });
     replay.exitCode =
         runner.run([](const runner::Options&) -> std::unique_ptr<engine::Application> {
@@ -258,7 +264,7 @@ struct Summary {
     std::size_t frames = 0;
     double mean = 0.0;
     double first = 0.0;    // the first frame: the scene's textures and fonts meet the renderer
-    double busiest = 0.0;  // after the first frame, screenshots aside
+    double busiest = 0.0;  // after the first frame (screenshot frames aside in the logic replay)
     double busiestCapture = 0.0;
     int captures = 0;
     double firstDrawn = 0.0;  // seconds from spawning to the end of the first drawn frame
@@ -266,8 +272,10 @@ struct Summary {
     bool accelerated = false;
 };
 
+// The logic replay draws only the frames a screenshot needs: those are drawing, not logic, and
+// are left out of its mean and busiest frame. The drawing replay counts every frame.
 bool measure(const char* mode, const std::string& recording, int runs, int slowest,
-             Summary& summary) {
+             bool setCapturesAside, Summary& summary) {
     std::vector<double> cheapest;
     for (int run = 0; run < runs; ++run) {
         Replay replay;
@@ -296,7 +304,8 @@ bool measure(const char* mode, const std::string& recording, int runs, int slowe
             for (std::size_t i = 0; i < cheapest.size(); ++i) {
                 if (replay.captured[i]) {
                     summary.busiestCapture = std::max(summary.busiestCapture, cheapest[i]);
-                    continue;
+                    if (setCapturesAside)
+                        continue;
                 }
                 total += cheapest[i];
                 ++counted;
@@ -328,12 +337,14 @@ const char* verdict(bool met) {
 void report(const std::string& recording, int runs, const Summary& logic, const Summary& drawing) {
     std::printf("GameReplayBench: %s, best of %d replays per frame, data folder in %s\n",
                 recording.c_str(), runs, dataFolderRoot().c_str());
-    std::printf("%zu frames (%.1f s of play), %d screenshot frame(s), %s renderer\n", logic.frames,
-                static_cast<double>(logic.frames) * kBudgetSeconds, logic.captures,
-                drawing.accelerated ? "accelerated" : "software");
     std::printf(
-        "frame cost against the 16.7 ms budget (screenshot frames aside; busiest: after the "
-        "first frame):\n");
+        "%zu frames (%.1f s of play), %d frame(s) taking or writing a screenshot, %s "
+        "renderer\n",
+        logic.frames, static_cast<double>(logic.frames) * kBudgetSeconds, logic.captures,
+        drawing.accelerated ? "accelerated" : "software");
+    std::printf(
+        "frame cost against the 16.7 ms budget (busiest: after the first frame; the logic "
+        "replay draws the screenshot frames, so its mean and busiest leave them aside):\n");
     std::printf("  %-16s %-19s  %-19s  %-19s  %-19s\n", "", "mean", "busiest", "first frame",
                 "screenshot frame");
     auto row = [](const char* name, const Summary& s) {
@@ -375,8 +386,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     recording = fs::absolute(recording, ec).string();
     Summary logic, drawing;
-    if (!measure("logic", recording, runs, slowest, logic) ||
-        !measure("draw", recording, runs, slowest, drawing))
+    if (!measure("logic", recording, runs, slowest, true, logic) ||
+        !measure("draw", recording, runs, slowest, false, drawing))
         return 1;
     report(recording, runs, logic, drawing);
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Types.h"
 
@@ -19,11 +20,20 @@ class Renderer;
 class Scene;
 
 // A frame read back into memory: 3 bytes (red, green, blue) a pixel, rows top to bottom and
-// width * 3 bytes apart.
+// width * 3 bytes apart, in strips of kRowsPerStrip rows (the last may have fewer). Strips of
+// about 100 KB fit into memory the heap has freed before, where one frame-sized block would
+// take new pages; and each can go as soon as it has been used.
 struct FramePixels {
+    static constexpr int kRowsPerStrip = 32;
     int width = 0;
     int height = 0;
-    std::unique_ptr<std::uint8_t[]> rgb;
+    std::vector<std::unique_ptr<std::uint8_t[]>> strips;
+
+    // Row y (from the top) of a strip not let go yet.
+    const std::uint8_t* row(int y) const {
+        return strips[std::size_t(y / kRowsPerStrip)].get() +
+               std::size_t(y % kRowsPerStrip) * std::size_t(width) * 3;
+    }
 };
 
 class RenderContext {

@@ -79,7 +79,7 @@ int pixelsOf(float units) {
 // A strip of rows at a time goes from the GPU to the file: a capture needs a strip's memory
 // (twice: the GL back end reads into a buffer of its own first), not the frame's. Taller strips
 // are no faster.
-constexpr int kStripRows = 32;
+constexpr int kStripRows = FramePixels::kRowsPerStrip;
 
 // Reads rows [top, top + count) of the current render target (w wide) into `rgb`, `pitch`
 // bytes a row; says why on standard error when it fails.
@@ -376,25 +376,27 @@ bool RenderContext::readLastFrame(FramePixels& pixels) {
     const int w = pixelsOf(screenSize_.width);
     const int h = pixelsOf(screenSize_.height);
     const std::size_t pitch = std::size_t(w) * 3;
-    std::unique_ptr<std::uint8_t[]> rgb(new (std::nothrow) std::uint8_t[pitch * std::size_t(h)]);
-    if (!rgb) {
-        logError("RenderContext: cannot allocate a %dx%d picture", w, h);
-        return false;
-    }
-    // In strips, so the GL back end's own buffer for the conversion stays a strip's size.
     renderer_->pushRenderTarget(target_, screenSize_);
     bool read = true;
-    for (int top = 0; top < h && read; top += kStripRows) {
-        read = readTargetRows(sdlRenderer_, w, top, std::min(kStripRows, h - top),
-                              rgb.get() + pitch * std::size_t(top), pitch);
+    for (int top = 0; top < h && read; top += FramePixels::kRowsPerStrip) {
+        const int rows = std::min(FramePixels::kRowsPerStrip, h - top);
+        std::unique_ptr<std::uint8_t[]> strip(new (std::nothrow)
+                                                  std::uint8_t[pitch * std::size_t(rows)]);
+        if (!strip) {
+            logError("RenderContext: cannot allocate a %dx%d picture strip", w, rows);
+            read = false;
+            break;
+        }
+        read = readTargetRows(sdlRenderer_, w, top, rows, strip.get(), pitch);
+        pixels.strips.push_back(std::move(strip));
     }
     renderer_->popRenderTarget();
     if (!read) {
+        pixels.strips.clear();
         return false;
     }
     pixels.width = w;
     pixels.height = h;
-    pixels.rgb = std::move(rgb);
     return true;
 }
 

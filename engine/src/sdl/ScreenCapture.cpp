@@ -79,18 +79,24 @@ bool startCapture(PendingCapture& capture) {
     return true;
 }
 
-// Compresses the next rows; false (reported) when writing them fails.
+// Compresses the next rows (never past the end of a strip), and lets a strip go once it is
+// all written; false (reported) when writing fails.
 bool writeStep(PendingCapture& capture) {
-    const FramePixels& pixels = capture.pixels;
-    const int count = std::min(kRowsPerStep, pixels.height - capture.rowsWritten);
-    const std::size_t pitch = std::size_t(pixels.width) * 3;
-    const std::uint8_t* rows = pixels.rgb.get() + pitch * std::size_t(capture.rowsWritten);
-    if (!capture.writer.writeRows(rows, count, std::ptrdiff_t(pitch))) {
+    FramePixels& pixels = capture.pixels;
+    const int first = capture.rowsWritten;
+    const int stripEnd = std::min(
+        pixels.height, (first / FramePixels::kRowsPerStrip + 1) * FramePixels::kRowsPerStrip);
+    const int count = std::min(kRowsPerStep, stripEnd - first);
+    const std::ptrdiff_t pitch = std::ptrdiff_t(pixels.width) * 3;
+    if (!capture.writer.writeRows(pixels.row(first), count, pitch)) {
         logError("captureScreen: cannot write '%s': %s", capture.fullPath.c_str(),
                  capture.writer.getError().c_str());
         return false;
     }
     capture.rowsWritten += count;
+    if (capture.rowsWritten == stripEnd) {
+        pixels.strips[std::size_t(first / FramePixels::kRowsPerStrip)].reset();
+    }
     return true;
 }
 
