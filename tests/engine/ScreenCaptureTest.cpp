@@ -35,13 +35,15 @@ class ScreenCaptureTest : public enginetest::HeadlessFixture {
     explicit ScreenCaptureTest(const Size& screen = Size(48.f, 32.f)) : HeadlessFixture(screen) {}
 
     // A scene with a green 8 x 8 square whose bottom-left corner is at (4, 4).
-    void showSquare() {
-        engine::Scene* scene = runNewScene();
+    void showSquare() { addSquare(runNewScene(), 4.f); }
+
+    // Puts the green square on the scene, its bottom-left corner at (corner, corner).
+    void addSquare(engine::Scene* scene, float corner) {
         ASSERT_TRUE(enginetest::writePNG(writablePath() + "green.png", 8, 8,
                                          [](int, int) { return kGreen; }));
         square_ = engine::Sprite::create(writablePath() + "green.png");
         square_->setAnchorPoint(engine::Point::ANCHOR_BOTTOM_LEFT);
-        square_->setPosition(4.f, 4.f);
+        square_->setPosition(corner, corner);
         scene->addChild(square_);
     }
 
@@ -190,12 +192,7 @@ class LargeScreenCaptureTest : public ScreenCaptureTest {
         engine::Sprite* background = engine::Sprite::create(noise);
         background->setAnchorPoint(engine::Point::ANCHOR_BOTTOM_LEFT);
         scene->addChild(background);
-        ASSERT_TRUE(enginetest::writePNG(writablePath() + "green.png", 8, 8,
-                                         [](int, int) { return kGreen; }));
-        square_ = engine::Sprite::create(writablePath() + "green.png");
-        square_->setAnchorPoint(engine::Point::ANCHOR_BOTTOM_LEFT);
-        square_->setPosition(100.f, 100.f);
-        scene->addChild(square_);
+        addSquare(scene, 100.f);
     }
 
     static constexpr int kWidth = 540;
