@@ -1,9 +1,12 @@
 // CaptureBench: the cost of a 1080 x 1920 screen capture (readback and PNG file) of a drawn
 // game-like frame, and how far the process's first capture raises its resident memory.
 //
+// BM_Capture writes in one go (tests and tools do); BM_GameCapture goes the game's way, the
+// compression spread over the frames after the captured one, and says what each frame pays.
+//
 // The frame: the living-room background stretched to the screen, cats on the edges, a few
 // labels and a particle system, as the screen looks when the cats catch the finger. The frame
-// is drawn once; each iteration only reads it back and writes the file.
+// is drawn once for BM_Capture, whose iterations only read it back and write the file.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "FinishDrawing.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
@@ -24,6 +28,7 @@
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/Scene.h"
+#include "engine/ScreenCapture.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
@@ -145,6 +150,54 @@ void BM_Capture(benchmark::State& state) {
     state.counters["file_KB"] = double(std::filesystem::file_size(path, ignored)) / 1024.0;
 }
 
+// One frame, until the GPU has drawn it.
+double frameMilliseconds() {
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->mainLoop(1.f / 60.f);
+    finishDrawing();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The game's way: the frame after the request is read back, and the file is compressed over
+// the frames after it. Each iteration runs frames until the file is there. The frames also
+// draw the scene, whose own cost (plain_frame_ms, the cheapest frame with no capture) is in
+// every frame time; for each kind of frame the cheapest of all iterations is shown.
+void BM_GameCapture(benchmark::State& state) {
+    double plain = 1e9;
+    for (int i = 0; i < 30; ++i) {
+        plain = std::min(plain, frameMilliseconds());
+    }
+    double frames = 0.0, readBackFrame = 1e9, heaviestLater = 1e9;
+    for (auto _ : state) {
+        bool done = false, succeeded = false;
+        utils::captureScreen(
+            [&](bool ok, const std::string&) {
+                done = true;
+                succeeded = ok;
+            },
+            folder + "Capture1.png");
+        readBackFrame = std::min(readBackFrame, frameMilliseconds());
+        double heaviest = 0.0;
+        int count = 1;
+        while (!done && count <= utils::kCaptureFramesAtMost + 1) {
+            heaviest = std::max(heaviest, frameMilliseconds());
+            ++count;
+        }
+        if (!succeeded) {
+            state.SkipWithError("capture failed");
+            break;
+        }
+        heaviestLater = std::min(heaviestLater, heaviest);
+        frames += count;
+    }
+    state.counters["frames"] =
+        frames / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["plain_frame_ms"] = plain;
+    state.counters["read_back_frame_ms"] = readBackFrame;
+    state.counters["heaviest_later_frame_ms"] = heaviestLater;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +219,9 @@ int main(int argc, char** argv) {
                 first.keptMegabytes);
 
     benchmark::RegisterBenchmark("BM_Capture", BM_Capture)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
+    benchmark::RegisterBenchmark("BM_GameCapture", BM_GameCapture)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3.0);
     benchmark::Initialize(&argc, argv);

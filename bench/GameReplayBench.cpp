@@ -22,8 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +36,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "FinishDrawing.h"
 #include "Options.h"
 #include "Runner.h"
 #include "engine/RenderContext.h"
@@ -95,29 +94,6 @@ class CaptureWatch {
     std::set<std::string> seen_;
 };
 
-// A drawn frame is done when the GPU (llvmpipe here) has drawn it, not when the commands are
-// queued: wait for that, and count the wait as part of the frame. Seconds waited.
-double finishDrawing() {
-    static void (*glFinish)() = nullptr;
-    static bool looked = false;
-    const engine::RenderContext* context = engine::RenderContext::getInstalled();
-    if (!context)
-        return 0.0;
-    if (!looked) {
-        looked = true;
-        SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(context->getSDLRenderer(), &info) == 0 && info.name &&
-            std::strncmp(info.name, "opengl", 6) == 0) {
-            glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
-        }
-    }
-    if (!glFinish)
-        return 0.0;
-    const double start = monotonicSeconds();
-    glFinish();
-    return monotonicSeconds() - start;
-}
-
 int runChild(bool drawEveryFrame, const std::string& recording, const std::string& dataDir,
              const std::string& resultFile) {
     std::vector<std::string> args = {"zellivan", "--headless", "--replay",
@@ -137,6 +113,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
     runner.setFrameObserver([&](const runner::FrameTiming& timing) {
         double cost = timing.seconds;
         if (timing.drawn) {
+            // The wait counts as part of the frame.
             cost += finishDrawing();
             if (replay.firstDrawnAt == 0.0)
                 replay.firstDrawnAt = monotonicSeconds();
