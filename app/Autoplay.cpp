@@ -10,6 +10,7 @@
 
 #include "GameManager.h"
 #include "HunterBot.h"
+#include "OutputFile.h"
 #include "PopupDispatcher.h"
 #include "Session.h"
 #include "engine/Director.h"
@@ -398,8 +399,14 @@ void Autoplay::act(const AutoplayScene& scene, Session& session, float dt) {
         game.level = levelsThisGame_;
         game.score = PopupDispatcher::getInstance()->getScore();
         game.explanation = GameManager::getInstance()->getGameoverExplanation();
-        std::printf("%s\n", formatGameLine(game).c_str());
-        std::fflush(stdout);
+        std::string whyNot;
+        if (!writeStandardOutput(formatGameLine(game) + "\n", whyNot)) {
+            // A game nobody hears about is a failed run, not a played one.
+            std::fprintf(stderr, "autoplay: %s\n", whyNot.c_str());
+            outputFailed_ = true;
+            done_ = true;
+            return;
+        }
         levelsThisGame_ = 0;
         finishing_ = games_ > 0 && gamesFinished_ >= games_;
         madeProgress();

@@ -97,8 +97,9 @@ class Autoplay : public FrameDriver {
     ~Autoplay() override;
 
     std::optional<float> nextFrame(Session& session) override;
-    // 1 when the game stopped getting anywhere (a soak test's hang), else 0.
-    int exitCode() const override { return stuck_ ? 1 : 0; }
+    // 1 when the game stopped getting anywhere (a soak test's hang) or a game's line could not
+    // be written, else 0.
+    int exitCode() const override { return stuck_ || outputFailed_ ? 1 : 0; }
 
     // Seconds of game time in which no level started and no game ended, after which the run
     // gives up: taps alone are no progress, a button may do nothing.
@@ -145,6 +146,7 @@ class Autoplay : public FrameDriver {
     bool finishing_ = false;
     float idleSeconds_ = 0.f;
     bool stuck_ = false;
+    bool outputFailed_ = false;
     bool done_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +39,13 @@ void addOptions(CLI::App& cli, Options& o, std::string& device) {
 }
 
 // Empty when the combination makes sense.
-std::string validate(const Options& o, bool gamesGiven) {
+std::string validate(const Options& o, bool gamesGiven, bool framesGiven) {
+    const bool somethingToRun = framesGiven || o.autoplay || !o.scriptFile.empty() ||
+                                !o.replayFile.empty();
+    if (o.headless && !somethingToRun) {
+        return "--headless needs something to run: --script FILE, --replay FILE, --autoplay or "
+               "--frames N";
+    }
     if (o.autoplay && (!o.scriptFile.empty() || !o.replayFile.empty())) {
         return "--autoplay cannot be combined with --script or --replay";
     }
@@ -74,7 +81,8 @@ std::optional<engine::Size> parseDeviceSize(const std::string& text) {
     auto number = [](const char* begin, const char* end) -> std::optional<int> {
         int value = 0;
         auto [ptr, ec] = std::from_chars(begin, end, value);
-        if (ec != std::errc() || ptr != end || begin == end || value < 1 || value > 16384) {
+        if (ec != std::errc() || ptr != end || begin == end || value < kMinDeviceSide ||
+            value > kMaxDeviceSide) {
             return std::nullopt;
         }
         return value;
@@ -82,6 +90,9 @@ std::optional<engine::Size> parseDeviceSize(const std::string& text) {
     auto width = number(text.data(), text.data() + x);
     auto height = number(text.data() + x + 1, text.data() + text.size());
     if (!width || !height)
+        return std::nullopt;
+    // A screen far longer than wide leaves cats that can never reach the finger.
+    if (std::max(*width, *height) > kMaxDeviceAspect * std::min(*width, *height))
         return std::nullopt;
     return engine::Size(static_cast<float>(*width), static_cast<float>(*height));
 }
@@ -116,12 +127,14 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
     if (!device.empty()) {
         auto size = parseDeviceSize(device);
         if (!size) {
-            std::cerr << "--device: expected WIDTHxHEIGHT (1 to 16384), got '" << device << "'\n";
+            std::cerr << "--device: expected WIDTHxHEIGHT, each side " << kMinDeviceSide << " to "
+                      << kMaxDeviceSide << " pixels and the longer at most " << kMaxDeviceAspect
+                      << " times the shorter, got '" << device << "'\n";
             return 2;
         }
         options.device = *size;
     }
-    std::string problem = validate(options, cli.count("--games") > 0);
+    std::string problem = validate(options, cli.count("--games") > 0, cli.count("--frames") > 0);
     if (!problem.empty()) {
         std::cerr << problem << "\n";
         return 2;

@@ -33,7 +33,13 @@ struct Options {
 // right away (0 after --help, 2 for a bad command line, with the message already printed).
 std::optional<int> parseOptions(int argc, const char* const* argv, Options& options);
 
-// "750x1334" -> 750 x 1334; nullopt for anything else (sizes 1 to 16384).
+// The screens a device could have: each side 64 to 8192 pixels, the longer at most four times
+// the shorter.
+inline constexpr int kMinDeviceSide = 64;
+inline constexpr int kMaxDeviceSide = 8192;
+inline constexpr int kMaxDeviceAspect = 4;
+
+// "750x1334" -> 750 x 1334; nullopt for anything else, sizes outside the limits above included.
 std::optional<engine::Size> parseDeviceSize(const std::string& text);
 
 // $XDG_DATA_HOME/zellivan when XDG_DATA_HOME is absolute, else $HOME/.local/share/zellivan;

@@ -14,6 +14,7 @@
 #include "FrameDriver.h"
 #include "Recording.h"
 #include "SceneDump.h"
+#include "SignalStop.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
 #include "Session.h"
@@ -64,6 +65,9 @@ Runner::~Runner() {
 // --- Start-up ---------------------------------------------------------------------------
 
 int Runner::run(const AppFactory& makeApp) {
+    // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that.
+    if (options_.headless)
+        installStopSignals();
     // Scripts and recordings are checked whole before anything runs.
     int exitCode = 0;
     std::unique_ptr<FrameDriver> driver = loadDriver(exitCode);
@@ -130,15 +134,17 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
 
 std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
     exitCode = 2;
-    auto read = [](const std::string& path, std::size_t maxBytes) -> std::optional<std::string> {
+    // "--script: cannot open missing.txt: No such file or directory"
+    auto read = [](const char* option, const std::string& path,
+                   std::size_t maxBytes) -> std::optional<std::string> {
         std::string whyNot;
         auto text = readTextFile(path, maxBytes, whyNot);
         if (!text)
-            std::fprintf(stderr, "%s\n", whyNot.c_str());
+            std::fprintf(stderr, "%s: %s\n", option, whyNot.c_str());
         return text;
     };
     if (!options_.scriptFile.empty()) {
-        auto text = read(options_.scriptFile, kMaxScriptBytes);
+        auto text = read("--script", options_.scriptFile, kMaxScriptBytes);
         if (!text)
             return nullptr;
         ScriptParseResult parsed = parseScript(*text);
@@ -149,7 +155,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
         return std::make_unique<ScriptPlayer>(std::move(parsed.script));
     }
     if (!options_.replayFile.empty()) {
-        auto text = read(options_.replayFile, kMaxRecordingBytes);
+        auto text = read("--replay", options_.replayFile, kMaxRecordingBytes);
         if (!text)
             return nullptr;
         RecordingParseResult parsed = parseRecording(*text);
@@ -182,14 +188,13 @@ void Runner::configureFiles() {
     if (isDirectory(options_.assetsDir)) {
         files->addSearchPath(options_.assetsDir, true);
     } else {
-        std::fprintf(stderr, "zellivan: no assets folder at %s\n", options_.assetsDir.c_str());
+        std::fprintf(stderr, "--assets: %s is not a folder\n", options_.assetsDir.c_str());
     }
     // Without a writable folder the game is still playable; it just remembers nothing.
     if (!options_.dataDir.empty() && files->createDirectories(options_.dataDir)) {
         files->setWritablePath(options_.dataDir);
     } else {
-        std::fprintf(stderr,
-                     "zellivan: cannot create the data folder '%s'; nothing will be saved\n",
+        std::fprintf(stderr, "--data-dir: cannot create %s; nothing will be saved\n",
                      options_.dataDir.c_str());
         files->setWritablePath("");
     }
@@ -306,6 +311,8 @@ void Runner::retitleWindow() {
 
 int Runner::loop(FrameDriver& driver, Session& session) {
     for (;;) {
+        if (stopSignal() != 0)
+            break;
         double frameStart = nowSeconds();
         if (window_ && !window_->pumpEvents())
             break;
@@ -322,6 +329,8 @@ int Runner::loop(FrameDriver& driver, Session& session) {
     }
     // A screenshot asked for in the last frames is still being written.
     engine::utils::finishPendingCaptures();
+    if (int signal = stopSignal())
+        return exitCodeForSignal(signal);
     return driver.exitCode();
 }
 

@@ -1,10 +1,7 @@
 // SceneDump: walks the scene graph into nlohmann::json.
 #include "SceneDump.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "OutputFile.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -66,29 +63,16 @@ nlohmann::json dumpRunningScene() {
 }
 
 bool writeSceneDump(const std::string& path, std::string& whyNot) {
-    // Invalid UTF-8 in a label must not abort the dump: replace it.
-    std::string text =
-        dumpRunningScene().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    // On standard output the document is one line, so the game's own lines around it can
+    // still be told apart; a file gets it indented. Invalid UTF-8 in a label must not abort
+    // the dump: it is replaced.
+    const nlohmann::json scene = dumpRunningScene();
+    const int indent = path.empty() ? -1 : 2;
+    std::string text = scene.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
-    if (path.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return true;
-    }
-    // Through a temporary name, so a reader never sees half a document.
-    std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) {
-        whyNot = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    whyNot = "cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
+    if (path.empty())
+        return writeStandardOutput(text, whyNot);
+    return writeOutputFile(path, text, whyNot);
 }
 
 }  // namespace runner

@@ -16,7 +16,8 @@ nlohmann::json dumpNode(engine::Node* node);
 // The running scene, or null when there is none.
 nlohmann::json dumpRunningScene();
 
-// Writes the running scene to the file (or standard output for ""); false with the reason.
+// Writes the running scene to the file (see OutputFile.h), or as one line to standard output
+// for ""; false with the reason.
 bool writeSceneDump(const std::string& path, std::string& whyNot);
 
 }  // namespace runner

@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace runner {
@@ -62,22 +64,28 @@ std::optional<std::int64_t> parseInteger(std::string_view word, std::int64_t min
 
 std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes,
                                         std::string& whyNot) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        whyNot = "cannot open " + path;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        whyNot = "cannot open " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
     std::string text;
     char buffer[64 * 1024];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
         if (text.size() > maxBytes) {
+            std::fclose(file);
             whyNot = path + " is larger than " + std::to_string(maxBytes) + " bytes";
             return std::nullopt;
         }
     }
-    if (in.bad()) {
-        whyNot = "cannot read " + path;
+    // A folder opens but cannot be read.
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        whyNot = "cannot read " + path + ": " + std::strerror(error);
         return std::nullopt;
     }
     return text;

@@ -1,0 +1,22 @@
+// OutputFile: the files the runner writes at the user's request (--dump, a script's dump) and
+// standard output, with every write checked.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+// Writes the whole text to the path; false with the reason.
+// - No file yet, or a regular file: replaced at once through a temporary file beside it
+//   (created exclusively, never through a link), so a reader sees the old or the new text.
+// - A device, a pipe or a socket (/dev/stdout, a FIFO): written in place, never replaced.
+// - A link: written through, in place, as a shell's "> link" would; the link stays a link.
+//   A link to nothing is refused rather than followed to create a file elsewhere.
+bool writeOutputFile(const std::string& path, std::string_view text, std::string& whyNot);
+
+// All of the text to standard output, flushed; false with the reason when any of it is lost
+// (a full device, a closed pipe).
+bool writeStandardOutput(std::string_view text, std::string& whyNot);
+
+}  // namespace runner
