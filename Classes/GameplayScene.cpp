@@ -116,6 +116,15 @@ bool GameplayScene::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     if (isInLevelTransition()) {
         return false;
     }
+    // Play Again has closed the popup but the new game is not built yet: the touch is offered
+    // again to the new game (its presentation) once it is.
+    if (newGamePending) {
+        if (touchAwaitingNewGame < 0) {
+            touchAwaitingNewGame = touch->getId();
+            touchAwaitingNewGameAt = touch->getLocationInView();
+        }
+        return false;
+    }
     if (!fingerHeld) {
         fingerHeld = true;
         ScreenManager::getInstance()->storeLastTouchPosition(touch->getLocationInView());
@@ -273,6 +282,7 @@ void GameplayScene::loadNextLevel(engine::Node* /*node*/, void* /*data*/) {
     }
     if (isFirstLevel() && gameOver) {
         engine::logLine("Showing Gameover popup!");
+        newGamePending = true;
         PopupDispatcher::getInstance()->showGameCompletePopup(
             "Game Over", "Ok", finalScore, &GameplayScene::enteringLevel, this, nullptr);
         return;
@@ -300,6 +310,18 @@ void GameplayScene::enteringLevel(engine::Node* /*node*/, void* /*data*/) {
     updateTimerIfRequired(-1);
     game()->resetCompletedAttacks();
     displayedAttacks = 0;
+    newGamePending = false;
+    offerTouchToNewGame();
+}
+
+void GameplayScene::offerTouchToNewGame() {
+    const int id = touchAwaitingNewGame;
+    touchAwaitingNewGame = -1;
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    // Still down, nobody holds it: it begins again, now over the new game's presentation.
+    if (id >= 0 && dispatcher->isTouchDown(id)) {
+        dispatcher->dispatchTouchBegan(id, touchAwaitingNewGameAt);
+    }
 }
 
 void GameplayScene::enteringGameplay(engine::Node* /*sender*/) {

@@ -148,6 +148,7 @@ class GameplayScene : public BaseScene {
     int scoreOfThisGame() const;
     void resetDifficultyToFirstLevel();
     void fingerCaughtBurst();
+    void offerTouchToNewGame();
 
     // Not owned: every node below is a child of this scene (buttons through their menus); a
     // field is cleared as soon as its node is removed.
@@ -175,4 +176,11 @@ class GameplayScene : public BaseScene {
     engine::Sprite* clawMarks = nullptr;
     std::array<engine::Sprite*, kWelcomeSteps> welcomeSteps{};
     engine::MenuItemSprite* welcomeOverlay = nullptr;
+
+    // From the game-complete popup until the next game's level entry. Play Again closes the
+    // popup at once but builds the new game at the next action update: a touch that begins in
+    // between waits for the new game, as if it had come a frame later.
+    bool newGamePending = false;
+    int touchAwaitingNewGame = -1;  // the waiting touch's id, or -1
+    engine::Point touchAwaitingNewGameAt;
 };

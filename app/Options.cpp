@@ -40,8 +40,8 @@ void addOptions(CLI::App& cli, Options& o, std::string& device) {
 
 // Empty when the combination makes sense.
 std::string validate(const Options& o, bool gamesGiven, bool framesGiven) {
-    const bool somethingToRun = framesGiven || o.autoplay || !o.scriptFile.empty() ||
-                                !o.replayFile.empty();
+    const bool somethingToRun =
+        framesGiven || o.autoplay || !o.scriptFile.empty() || !o.replayFile.empty();
     if (o.headless && !somethingToRun) {
         return "--headless needs something to run: --script FILE, --replay FILE, --autoplay or "
                "--frames N";

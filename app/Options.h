@@ -25,7 +25,7 @@ struct Options {
     std::string dumpFile;  // the scene when the run ends
     bool verbose = false;
     bool autoplay = false;
-    int games = 1;  // autoplay: games to play, 0 = for ever
+    int games = 1;      // autoplay: games to play, 0 = for ever
     bool demo = false;  // the runner's own demo instead of the game (runner tests)
 };
 

@@ -56,8 +56,8 @@ bool writeInPlace(const std::string& path, bool truncate, std::string_view text,
     return ok;
 }
 
-bool replaceRegularFile(const std::string& path, const struct stat* existing,
-                        std::string_view text, std::string& whyNot) {
+bool replaceRegularFile(const std::string& path, const struct stat* existing, std::string_view text,
+                        std::string& whyNot) {
     std::string temporary = path + ".XXXXXX";
     // mkostemp creates with O_EXCL: a link planted under the name is never followed.
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

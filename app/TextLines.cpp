@@ -1,9 +1,9 @@
 // TextLines: word splitting and range-checked number parsing without exceptions.
 #include "TextLines.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>

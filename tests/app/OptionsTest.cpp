@@ -51,6 +51,9 @@ TEST(Options, BadCommandLinesExitWithTwo) {
         {"--device", "0x10"},
         {"--device", "10x-1"},
         {"--device", "10x10x10"},
+        {"--device", "16384x1"},
+        {"--headless"},
+        {"--headless", "--mute", "--dump", "d.json"},
         {"--frames", "-1"},
         {"--frames", "many"},
         {"--no-such-option"},
@@ -70,8 +73,13 @@ TEST(Options, BadCommandLinesExitWithTwo) {
 
 TEST(Options, DeviceSizes) {
     EXPECT_EQ(parseDeviceSize("750x1334"), engine::Size(750, 1334));
-    EXPECT_EQ(parseDeviceSize("1X2"), engine::Size(1, 2));
-    for (const char* bad : {"", "x", "750x", "x1334", "750*1334", "16385x10", "1.5x2", " 1x2"}) {
+    EXPECT_EQ(parseDeviceSize("64X256"), engine::Size(64, 256));
+    EXPECT_EQ(parseDeviceSize("8192x2048"), engine::Size(8192, 2048));
+    EXPECT_EQ(parseDeviceSize("8192x8192"), engine::Size(8192, 8192));
+    // Each side 64 to 8192, the longer at most four times the shorter.
+    for (const char* bad :
+         {"", "x", "750x", "x1334", "750*1334", "16385x10", "1.5x2", " 1x2", "1x2", "63x100",
+          "100x63", "8193x8192", "16384x1", "64x257", "2047x8192"}) {
         EXPECT_FALSE(parseDeviceSize(bad)) << bad;
     }
 }

@@ -202,8 +202,8 @@ TEST_F(ZellivanHeadless, SigtermStopsALongHeadlessRun) {
         {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, "", path("err")));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(zellivan.isRunning()) << readFile(path("err"));
-    zellivan.stop(SIGTERM, std::chrono::seconds(30));
-    EXPECT_EQ(zellivan.terminatingSignal(), SIGTERM) << "SIGKILL means SIGTERM was swallowed";
+    // Stopped at the end of its frame, like a run that ended (-1 means SIGKILL was needed).
+    EXPECT_EQ(zellivan.stop(SIGTERM, std::chrono::seconds(30)), 128 + SIGTERM);
 }
 
 }  // namespace

@@ -302,5 +302,56 @@ TEST(GameOver, LeavingTheScreenEndsPlayAndTheEndingWaitsForTheReturn) {
     EXPECT_TRUE(findText(dumps[1], "Game Over"));
 }
 
+// What the player sees after Play Again with a second finger that goes down `apart` frames after
+// the release, is lifted, and then a hold.
+struct AfterPlayAgain {
+    bool presentation = false;
+    bool holdPrompt = false;
+    bool playing = false;
+    std::size_t catsResting = 0;
+    bool operator==(const AfterPlayAgain&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const AfterPlayAgain& a) {
+    return out << "{presentation " << a.presentation << ", hold prompt " << a.holdPrompt
+               << ", playing " << a.playing << ", cats resting " << a.catsResting << "}";
+}
+std::vector<AfterPlayAgain> playAgainWithASecondFinger(int apart) {
+    GameScript script;
+    InProcessGame game;
+    caughtUpToThePopup(game, script);
+    script.down(buttonAt(game, script, "Play Again")).frames(1).up();
+    if (apart > 0) {
+        script.frames(apart);
+    }
+    script.down(screenCentre(), 1).frames(30).dump();
+    script.up(1).frames(30).dump();
+    script.down(screenCentre()).frames(30).dump();
+    DataFolder data("again2");
+    RunResult run = runGame(data, script);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<AfterPlayAgain> seen;
+    for (const json& dump : run.dumps()) {
+        AfterPlayAgain after;
+        after.presentation = findText(dump, "Dodge 2 Cats") != nullptr;
+        after.holdPrompt = findText(dump, "Hold Finger Down") != nullptr;
+        after.playing = findText(dump, "Dodge the Cats") != nullptr;
+        after.catsResting = findAll(dump, "text", "Relaxed/None").size();
+        seen.push_back(after);
+    }
+    return seen;
+}
+
+TEST(GameOver, ASecondFingerInTheFrameOfPlayAgainMeetsTheNewGameAsAFrameLater) {
+    const std::vector<AfterPlayAgain> later = playAgainWithASecondFinger(1);
+    const std::vector<AfterPlayAgain> sameFrame = playAgainWithASecondFinger(0);
+    ASSERT_EQ(later.size(), 3u);
+    // A frame later the finger lands on the presentation, its lift dismisses it, and the hold
+    // that follows starts play.
+    EXPECT_EQ(later[0], (AfterPlayAgain{true, false, false, 2}));
+    EXPECT_EQ(later[1], (AfterPlayAgain{false, true, false, 2}));
+    EXPECT_EQ(later[2], (AfterPlayAgain{false, false, true, 0}));
+    EXPECT_EQ(sameFrame, later);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -15,32 +15,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A dump is pretty-printed: it opens with a line "{" and closes with a line "}".
+// A dump on standard output is one line holding a JSON object; every other line is the game's.
 std::vector<OutputItem> splitOutput(const std::string& out) {
     std::vector<OutputItem> items;
     std::istringstream lines(out);
     std::string line;
-    std::string document;
-    bool inDump = false;
     while (std::getline(lines, line)) {
-        if (!inDump && line == "{") {
-            inDump = true;
-            document = line + "\n";
-            continue;
-        }
-        if (inDump) {
-            document += line + "\n";
-            if (line == "}") {
-                inDump = false;
-                OutputItem item;
-                item.isDump = true;
-                item.dump = json::parse(document, nullptr, false);
-                items.push_back(std::move(item));
-            }
-            continue;
-        }
         OutputItem item;
-        item.line = line;
+        if (!line.empty() && line.front() == '{') {
+            item.isDump = true;
+            item.dump = json::parse(line, nullptr, false);
+        } else {
+            item.line = line;
+        }
         items.push_back(std::move(item));
     }
     return items;
