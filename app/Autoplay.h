@@ -1,13 +1,12 @@
 // Autoplay: a computer finger that plays whole games; our demo, soak test and benchmark workload.
 //
 // Each frame it reads the running scene the way a player sees it: the cats (nodes describing
-// themselves as "HunterBot", with the catch radius they report), what can be tapped (visible,
-// enabled menu items: overlays and buttons), the prompts ("Tap to Begin", "Hold Finger Down") and
-// the game-complete popup. It taps through pages, presentations and popups, presses when the game
-// asks for a held finger and then keeps the finger at the safest point near it, never lifting it,
-// until play stops. The finger moves no faster than a quick human's. Nothing here is random, so a
-// headless run plays the same games every time; its input goes through the session like any other,
-// so --record keeps it.
+// themselves as "HunterBot", with the catch radius they report), what can be tapped (visible, enabled menu items: overlays and
+// buttons), the prompts ("Tap to Begin", "Hold Finger Down") and the game-complete popup. It taps
+// through pages, presentations and popups, presses when the game asks for a held finger and then
+// keeps the finger at the safest point near it, never lifting it, until play stops. The finger
+// moves no faster than a quick human's. Nothing here is random, so a headless run plays the same
+// games every time; its input goes through the session like any other, so --record keeps it.
 //
 // Sections: the finger's strategy (pure functions, tested on their own); the driver.
 #pragma once
