@@ -37,5 +37,32 @@ TEST(WindowGeometry, FirstWindowFitsNinetyPercentOfTheDisplay) {
     EXPECT_GT(Window::initialWindowSize(Size(750, 1334), Size(3840, 2160)).height, 1334);
 }
 
+// After the window comes back with SDL still believing the button down, the first press is read
+// from the real button: once it has been seen up, its next press is a touch.
+TEST(WindowGeometry, ThePressSdlDropsAfterTheReturnIsReadFromTheRealButton) {
+    using Stale = Window::StaleButton;
+    struct Case {
+        Stale state;
+        bool sdlDown;
+        bool reallyDown;
+        Stale next;
+        bool pressNow;
+    };
+    const Case cases[] = {
+        {Stale::WaitForRelease, true, true, Stale::WaitForRelease, false},  // still held
+        {Stale::WaitForRelease, true, false, Stale::WaitForPress, false},   // released away
+        {Stale::WaitForPress, true, false, Stale::WaitForPress, false},
+        {Stale::WaitForPress, true, true, Stale::None, true},       // the press SDL drops
+        {Stale::WaitForRelease, false, false, Stale::None, false},  // SDL saw the release
+        {Stale::WaitForPress, false, true, Stale::None, false},
+        {Stale::None, true, true, Stale::None, false},
+    };
+    for (const Case& c : cases) {
+        Window::StaleButtonStep step = Window::stepStaleButton(c.state, c.sdlDown, c.reallyDown);
+        EXPECT_EQ(step.next, c.next) << int(c.state) << c.sdlDown << c.reallyDown;
+        EXPECT_EQ(step.pressNow, c.pressNow) << int(c.state) << c.sdlDown << c.reallyDown;
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -73,6 +73,17 @@ class Window {
     static Rect letterbox(const Size& outputPixels, const Size& deviceSize);
     static Size initialWindowSize(const Size& deviceSize, const Size& usableDisplay);
 
+    // A button released while the window was away leaves SDL believing it is still down, and
+    // SDL then drops the next press as no change. From the return until SDL sees a release, the
+    // press is read from the real button instead: once it has been seen up, its next press is
+    // the one SDL drops (pressNow).
+    enum class StaleButton { None, WaitForRelease, WaitForPress };
+    struct StaleButtonStep {
+        StaleButton next = StaleButton::None;
+        bool pressNow = false;
+    };
+    static StaleButtonStep stepStaleButton(StaleButton state, bool sdlDown, bool reallyDown);
+
   private:
     Window(SDL_Window* window, const Size& deviceSize);
     void handleEvent(const SDL_Event& event);
@@ -86,6 +97,7 @@ class Window {
     bool isOnDeviceScreen(const Point& viewPoint) const;
     Point clampToDeviceScreen(const Point& viewPoint) const;
     void cancelAllTouches();
+    void readPressSdlDropped();
 
     SDL_Window* window_ = nullptr;
     Size deviceSize_;
@@ -96,6 +108,7 @@ class Window {
     bool minimised_ = false;
     bool background_ = false;
     bool mouseDown_ = false;
+    StaleButton staleButton_ = StaleButton::None;
     std::map<std::int64_t, int> fingerIds_;  // SDL finger id -> touch id (from 1)
 };
 

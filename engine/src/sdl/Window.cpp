@@ -191,7 +191,39 @@ bool Window::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handleEvent(event);
+    if (staleButton_ != StaleButton::None)
+        readPressSdlDropped();
     return !quitRequested_;
+}
+
+Window::StaleButtonStep Window::stepStaleButton(StaleButton state, bool sdlDown, bool reallyDown) {
+    // SDL saw a release: its idea of the button is right again.
+    if (!sdlDown || state == StaleButton::None)
+        return {StaleButton::None, false};
+    if (state == StaleButton::WaitForRelease)
+        return {reallyDown ? StaleButton::WaitForRelease : StaleButton::WaitForPress, false};
+    if (reallyDown)
+        return {StaleButton::None, true};
+    return {StaleButton::WaitForPress, false};
+}
+
+void Window::readPressSdlDropped() {
+    int x = 0;
+    int y = 0;
+    const bool sdlDown = (SDL_GetMouseState(&x, &y) & SDL_BUTTON_LMASK) != 0;
+    int globalX = 0;
+    int globalY = 0;
+    const bool reallyDown = (SDL_GetGlobalMouseState(&globalX, &globalY) & SDL_BUTTON_LMASK) != 0;
+    StaleButtonStep step = stepStaleButton(staleButton_, sdlDown, reallyDown);
+    staleButton_ = step.next;
+    if (!step.pressNow || mouseDown_ || background_)
+        return;
+    // SDL's release of this press arrives as usual and ends the touch.
+    Point p = pointsToView(static_cast<float>(x), static_cast<float>(y));
+    if (!isOnDeviceScreen(p))
+        return;
+    mouseDown_ = true;
+    touch(0, TouchPhase::Began, p);
 }
 
 void Window::handleEvent(const SDL_Event& event) {
@@ -267,8 +299,11 @@ void Window::updateBackground() {
         cancelAllTouches();
         if (onEnterBackground)
             onEnterBackground();
-    } else if (onEnterForeground) {
-        onEnterForeground();
+    } else {
+        const bool sdlDown = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+        staleButton_ = sdlDown ? StaleButton::WaitForRelease : StaleButton::None;
+        if (onEnterForeground)
+            onEnterForeground();
     }
 }
 
@@ -304,6 +339,11 @@ void Window::handleMouse(const SDL_Event& event) {
     } else if (mouseDown_) {
         mouseDown_ = false;
         touch(0, TouchPhase::Ended, clampToDeviceScreen(p));
+    } else if (staleButton_ == StaleButton::WaitForPress && !background_ && isOnDeviceScreen(p)) {
+        // A click quicker than a frame: SDL dropped its press, and this is its release.
+        staleButton_ = StaleButton::None;
+        touch(0, TouchPhase::Began, p);
+        touch(0, TouchPhase::Ended, p);
     }
 }
 
