@@ -2,6 +2,7 @@
 #include "SignalStop.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace runner {
 
@@ -20,8 +21,13 @@ void installStopSignals() {
     action.sa_handler = rememberStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction previous {};
+        sigaction(signal, &action, &previous);
+        // A signal ignored when we started (SIGINT of a shell's background job) stays ignored.
+        if (previous.sa_handler == SIG_IGN)
+            sigaction(signal, &previous, nullptr);
+    }
 }
 
 int stopSignal() {

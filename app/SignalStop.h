@@ -7,7 +7,8 @@
 
 namespace runner {
 
-// Installs the handlers for SIGINT and SIGTERM.
+// Installs the handlers for SIGINT and SIGTERM (except for one the process was started with
+// ignored).
 void installStopSignals();
 // The signal that asked the run to stop, or 0.
 int stopSignal();
