@@ -129,5 +129,31 @@ TEST_F(WindowTest, AScriptRunsInTheWindowFrameByFrameAndEnds) {
     EXPECT_TRUE(findNode(scene, "text", "Taps: 1")) << scene.dump();
 }
 
+// A button released while the window is away (unmapped here, as a minimised window is) leaves
+// SDL believing it is still down; the first click after the return must still be a touch.
+TEST_F(WindowTest, TheFirstClickAfterAReturnFromTheBackgroundIsATouch) {
+    ASSERT_TRUE(game_.start({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
+                             "--record", dir_ + "/window.rec"},
+                            desktop_.windowEnv(), dir_ + "/game.out", dir_ + "/game.err"));
+    std::string window = waitForWindow("Zellivan engine demo");
+    ASSERT_FALSE(window.empty()) << readFile(dir_ + "/game.err");
+    // Focus changes in the first half second are taken for the window manager settling.
+    std::this_thread::sleep_for(700ms);
+    xdotool({"windowfocus", window});
+    xdotool({"mousemove", "--window", window, "100", "300"});
+    xdotool({"mousedown", "1"});
+    ASSERT_TRUE(waitForLines("down ", 1)) << readFile(dir_ + "/window.rec");
+    xdotool({"windowunmap", window});
+    ASSERT_TRUE(waitForLines("background", 1)) << readFile(dir_ + "/window.rec");
+    xdotool({"mouseup", "1"});
+    std::this_thread::sleep_for(200ms);
+    xdotool({"windowmap", window});
+    xdotool({"windowfocus", window});
+    ASSERT_TRUE(waitForLines("foreground", 1)) << readFile(dir_ + "/window.rec");
+    click(window, 120, 320);
+    EXPECT_TRUE(waitForLines("up ", 1)) << readFile(dir_ + "/window.rec");
+    EXPECT_TRUE(waitForLines("down ", 2)) << "the click after the return was lost";
+}
+
 }  // namespace
 }  // namespace apptest
