@@ -318,7 +318,8 @@ void GameplayScene::offerTouchToNewGame() {
     const int id = touchAwaitingNewGame;
     touchAwaitingNewGame = -1;
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    // Still down, nobody holds it: it begins again, now over the new game's presentation.
+    // Still down (nothing claimed it in between): it begins again, now over the new game's
+    // presentation, which takes it as it would have a frame later.
     if (id >= 0 && dispatcher->isTouchDown(id)) {
         dispatcher->dispatchTouchBegan(id, touchAwaitingNewGameAt);
     }

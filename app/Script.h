@@ -10,7 +10,7 @@
 //   foreground        the app comes back
 //   key K             a key press: M switches the music, S the sound effects (as in the window)
 //   screenshot FILE   capture the next frame (a bare name goes into the writable folder)
-//   dump [FILE]       the scene as JSON, to standard output or a file
+//   dump [FILE]       the scene as JSON: one line on standard output, or an indented file
 //   quit              stop here
 //
 // One touch (id 0) unless an id is given. Input is delivered at the start of the next frame;
