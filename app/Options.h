@@ -15,8 +15,9 @@ namespace runner {
 struct Options {
     bool headless = false;
     engine::Size device{750.f, 1334.f};
-    std::string dataDir;    // resolved: never empty after parseOptions
-    std::string assetsDir;  // resolved
+    std::string dataDir;        // resolved: never empty after parseOptions
+    bool dataDirGiven = false;  // a replay uses a private folder unless one was given
+    std::string assetsDir;      // resolved
     bool mute = false;
     int frames = 600;
     std::string scriptFile;
@@ -26,6 +27,8 @@ struct Options {
     bool verbose = false;
     bool autoplay = false;
     int games = 1;  // autoplay: games to play, 0 = for ever
+    // Marks where the fingers are; on by default for a watched autoplay or replay.
+    bool showTouches = false;
     bool demo = false;  // the runner's own demo instead of the game (runner tests)
 };
 

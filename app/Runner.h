@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Options.h"
+#include "StartState.h"
 
 namespace engine {
 class Application;
@@ -70,6 +71,9 @@ class Runner {
     void shutDown();
 
     Options options_;
+    // Destroyed last: its private data folder goes once the game is gone.
+    ReplayStart replayStart_;
+    std::optional<StartState> recordedStart_;
     KeyHandler onKey_;
     FrameObserver observer_;
     bool drawEveryFrame_ = false;
