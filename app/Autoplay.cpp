@@ -415,6 +415,7 @@ void Autoplay::act(const AutoplayScene& scene, Session& session, float dt) {
     } else if (scene.popup != PopupStateGameComplete) {
         popupSeen_ = false;
         popupStillSeconds_ = 0.f;
+        popupActions_ = 0;
     }
 
     if (phase_ == Phase::Holding) {
@@ -482,7 +483,11 @@ bool Autoplay::popupRead(const engine::Node* button) {
     const engine::Node* popup = button;
     while (popup->getParent() && popup->getParent()->getParent())
         popup = popup->getParent();
-    if (runningActionsUnder(popup) > 0) {
+    // Looping animations (a shine on the medal) run for ever: the entrance is over when the
+    // number of running actions has stopped changing.
+    const std::size_t actions = runningActionsUnder(popup);
+    if (actions != popupActions_) {
+        popupActions_ = actions;
         popupStillSeconds_ = 0.f;
         return false;
     }

@@ -90,9 +90,6 @@ struct AutoplayGame {
 // "game 1: level 3, score 4, Cats caught your finger"
 std::string formatGameLine(const AutoplayGame& game);
 
-// What a watched demo leaves a game's result up for.
-inline constexpr float kWatchedPopupSeconds = 3.f;
-
 class Autoplay : public FrameDriver {
   public:
     // clock gives every frame's delta (fixed headless, the real time in a window); games = 0
@@ -151,6 +148,7 @@ class Autoplay : public FrameDriver {
 
     float popupReadingSeconds_ = 0.f;
     float popupStillSeconds_ = 0.f;  // since the popup's last animation
+    std::size_t popupActions_ = 0;   // running in the popup, at the last look
     bool popupSeen_ = false;
     int levelsThisGame_ = 0;
     int gamesFinished_ = 0;

@@ -143,6 +143,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
     options.dataDirGiven = !options.dataDir.empty();
     const bool watched = !options.headless && (options.autoplay || !options.replayFile.empty());
     options.showTouches = cli.count("--show-touches") > 0 ? showTouches : watched;
+    options.popupReadingSeconds =
+        options.autoplay && !options.headless ? kWatchedPopupSeconds : 0.f;
     if (options.dataDir.empty()) {
         options.dataDir = defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     }

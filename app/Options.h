@@ -12,6 +12,9 @@
 
 namespace runner {
 
+// What a watched demo leaves a game's result up for.
+inline constexpr float kWatchedPopupSeconds = 3.f;
+
 struct Options {
     bool headless = false;
     engine::Size device{750.f, 1334.f};
@@ -29,6 +32,8 @@ struct Options {
     int games = 1;  // autoplay: games to play, 0 = for ever
     // Marks where the fingers are; on by default for a watched autoplay or replay.
     bool showTouches = false;
+    // Autoplay: how long each game's popup stays up once still (someone watching reads it).
+    float popupReadingSeconds = 0.f;
     bool demo = false;  // the runner's own demo instead of the game (runner tests)
 };
 

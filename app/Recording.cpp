@@ -1,6 +1,7 @@
 // Recording: the line format, its hostile-input checks and the writer.
 #include "Recording.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -163,12 +164,20 @@ struct Reader {
             check.gone.emplace_back(w[1]);
             return {};
         }
-        if (w.size() != 5 || !isHexDigest(w[2], 8) || !isHexDigest(w[3], 8) ||
-            !isHexDigest(w[4], 8)) {
-            return "expected 'node PATH' and three digests of 8 hex digits";
+        if (w.size() != 6 || !isHexDigest(w[3], 8) || !isHexDigest(w[4], 8) ||
+            !isHexDigest(w[5], 8)) {
+            return "expected 'node SHARED PATH' and three digests of 8 hex digits";
         }
-        check.changed.emplace_back(std::string(w[1]),
-                                   NodeDigest{hex32(w[2]), hex32(w[3]), hex32(w[4])});
+        const std::string* last = check.changed.empty() ? nullptr : &check.changed.back().first;
+        auto shared = parseInteger(w[1], 0, last ? static_cast<std::int64_t>(last->size()) : 0);
+        if (!shared)
+            return "bad shared length '" + std::string(w[1]) + "'";
+        std::string path = last ? last->substr(0, static_cast<std::size_t>(*shared)) : "";
+        path += w[2];
+        if (path.size() > kMaxNodePathLength)
+            return "node path too long";
+        check.changed.emplace_back(std::move(path),
+                                   NodeDigest{hex32(w[3]), hex32(w[4]), hex32(w[5])});
         return {};
     }
 
@@ -322,12 +331,22 @@ void RecordingWriter::writeCheck(std::uint64_t frame, const SceneDigest& scene) 
     if (!file_)
         return;
     failed_ |= std::fprintf(file_, "check %llu\n", static_cast<unsigned long long>(frame)) < 0;
+    const std::string* previous = nullptr;
     for (const auto& [path, digest] : scene) {
         auto last = lastChecked_.find(path);
         if (last != lastChecked_.end() && last->second == digest)
             continue;
-        failed_ |= std::fprintf(file_, "node %s %08x %08x %08x\n", path.c_str(), digest.position,
-                                digest.appearance, digest.text) < 0;
+        // Paths come in order, so each mostly repeats the one above: only the rest is written.
+        std::size_t shared = 0;
+        if (previous) {
+            const std::size_t most = std::min(previous->size(), path.size() - 1);
+            while (shared < most && (*previous)[shared] == path[shared])
+                ++shared;
+        }
+        failed_ |=
+            std::fprintf(file_, "node %zu %s %08x %08x %08x\n", shared, path.c_str() + shared,
+                         digest.position, digest.appearance, digest.text) < 0;
+        previous = &path;
     }
     for (const auto& [path, digest] : lastChecked_) {
         if (!scene.count(path))

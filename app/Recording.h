@@ -13,8 +13,10 @@
 //   key M                     a key the runner acts on
 //   frame 0.016666668
 //   check 60                  the scene after 60 frames: the nodes changed since the last
-//   node Scene[0]/Label[2] 1a2b3c4d 00ff00ff 12345678    check, with their digests
-//   gone Scene[0]/Sprite[4]                               and the nodes no longer there
+//   node 0 Scene/Label[2] 1a2b3c4d 00ff00ff 12345678     check, with their digests; the
+//   node 13 3] 1a2b3c4d 00ff00ff 9abcdef0                 number is how much of the path
+//   gone Scene/Sprite[4]                                  above it this one repeats; and
+//                                                         the nodes no longer there
 //
 // Version 1 files (no assets, settings or checks) still play. Readers treat the file as
 // hostile: every line is checked, numbers and sizes are range-checked, and input that could
@@ -41,6 +43,7 @@ inline constexpr std::size_t kMaxRecordingBytes = 64u << 20;
 inline constexpr std::size_t kMaxRecordedFrames = 2'000'000;
 inline constexpr std::size_t kMaxRecordedEvents = 4'000'000;
 inline constexpr std::size_t kMaxRecordedNodes = 4'000'000;
+inline constexpr std::size_t kMaxNodePathLength = 4096;
 // The settings store reads no larger file.
 inline constexpr std::size_t kMaxRecordedSettingsBytes = 1u << 20;
 inline constexpr std::size_t kSettingsBytesPerLine = 1024;

@@ -181,9 +181,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
         }
         exitCode = 0;
         auto autoplay = std::make_unique<Autoplay>(std::move(clock), options_.games);
-        // Someone watching reads the game's popup before the finger moves on.
-        if (!options_.headless)
-            autoplay->setPopupReadingSeconds(kWatchedPopupSeconds);
+        autoplay->setPopupReadingSeconds(options_.popupReadingSeconds);
         return autoplay;
     }
     if (options_.headless) {
