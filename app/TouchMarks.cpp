@@ -13,8 +13,10 @@ namespace runner {
 namespace {
 
 // A fingertip on a phone is about this share of the screen's shorter side.
-constexpr float kRadiusShare = 0.035f;
+constexpr float kRadiusShare = 0.04f;
 constexpr int kStrips = 16;
+// A dark rim keeps the light disc visible on light backgrounds.
+const engine::Color4B kRim(0, 0, 0, 70);
 const engine::Color4B kOuter(255, 255, 255, 90);
 const engine::Color4B kInner(255, 255, 255, 150);
 
@@ -74,6 +76,7 @@ void TouchMarks::draw(engine::Renderer& renderer, const engine::AffineTransform&
     const engine::Size screen = engine::Director::getInstance()->getVisibleSize();
     const float radius = kRadiusShare * std::min(screen.width, screen.height);
     for (const auto& [id, at] : fingers_) {
+        drawDisc(renderer, transform, at, radius * 1.15f, kRim);
         drawDisc(renderer, transform, at, radius, kOuter);
         drawDisc(renderer, transform, at, radius * 0.45f, kInner);
     }
