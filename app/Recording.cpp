@@ -36,6 +36,7 @@ struct Reader {
     std::size_t settingsLeft = 0;
     std::size_t events = 0;
     std::size_t nodes = 0;
+    std::size_t pathBytes = 0;
     bool inCheck = false;  // node and gone lines belong to the check above them
 
     // Empty on success, else why the line is wrong.
@@ -161,6 +162,8 @@ struct Reader {
         if (w[0] == "gone") {
             if (w.size() != 2)
                 return "expected 'gone PATH'";
+            if ((pathBytes += w[1].size()) > kMaxRecordedPathBytes)
+                return "too many node paths";
             check.gone.emplace_back(w[1]);
             return {};
         }
@@ -176,6 +179,9 @@ struct Reader {
         path += w[2];
         if (path.size() > kMaxNodePathLength)
             return "node path too long";
+        // A short line can repeat a long path: count what is built, not what is read.
+        if ((pathBytes += path.size()) > kMaxRecordedPathBytes)
+            return "too many node paths";
         check.changed.emplace_back(std::move(path),
                                    NodeDigest{hex32(w[3]), hex32(w[4]), hex32(w[5])});
         return {};

@@ -42,8 +42,9 @@ inline constexpr int kRecordingVersion = 2;
 inline constexpr std::size_t kMaxRecordingBytes = 64u << 20;
 inline constexpr std::size_t kMaxRecordedFrames = 2'000'000;
 inline constexpr std::size_t kMaxRecordedEvents = 4'000'000;
-inline constexpr std::size_t kMaxRecordedNodes = 4'000'000;
+inline constexpr std::size_t kMaxRecordedNodes = 2'000'000;
 inline constexpr std::size_t kMaxNodePathLength = 4096;
+inline constexpr std::size_t kMaxRecordedPathBytes = 64u << 20;
 // The settings store reads no larger file.
 inline constexpr std::size_t kMaxRecordedSettingsBytes = 1u << 20;
 inline constexpr std::size_t kSettingsBytesPerLine = 1024;

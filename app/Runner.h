@@ -71,7 +71,8 @@ class Runner {
     void shutDown();
 
     Options options_;
-    // Destroyed last: its private data folder goes once the game is gone.
+    // Destroyed after the window, the renderer and the recorder: its private data folder goes
+    // once nothing of the game can write there.
     ReplayStart replayStart_;
     std::optional<StartState> recordedStart_;
     KeyHandler onKey_;

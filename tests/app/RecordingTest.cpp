@@ -139,6 +139,22 @@ TEST(Recording, BadFilesNameTheLine) {
     }
 }
 
+TEST(Recording, AShortLineCannotBuildAHugePath) {
+    // Each line repeats the long path above it: 40 bytes read, 4000 built.
+    const std::string digests = " 00000000 00000000 00000000\n";
+    std::string text =
+        "zellivan-recording 2\ndevice 10 10\nassets 0123456789abcdef\n"
+        "settings none\nframe 0.1\ncheck 1\nnode 0 " +
+        std::string(4000, 'a') + digests;
+    const std::size_t lines = kMaxRecordedPathBytes / 4000 + 1;
+    for (std::size_t i = 0; i < lines; ++i)
+        text += "node 3999 " + std::string(1, static_cast<char>('b' + i % 20)) + digests;
+    ASSERT_LT(text.size(), kMaxRecordedPathBytes / 50);
+    RecordingParseResult r = parseRecording(text);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->reason, "too many node paths");
+}
+
 TEST(Recording, InputAfterTheLastFrameIsDropped) {
     RecordingParseResult r =
         parseRecording("zellivan-recording 1\ndevice 10 10\nframe 0.01\ndown 1 1 0\n");
