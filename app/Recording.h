@@ -3,7 +3,7 @@
 //
 //   zellivan-recording 2
 //   device 750 1334
-//   assets 5f0c1e2d3a4b5c6d   a fingerprint of the assets folder (AssetsFingerprint.h)
+//   assets 5f0c1e2d3a4b5c6d   a fingerprint of the assets folder (StartState.h)
 //   settings 212              the settings file's size ("settings none": there was none)
 //   data 3c3f786d6c...        its bytes in hex, up to 1024 a line
 //   down 375 667 0            input delivered at the start of the next frame
@@ -14,7 +14,7 @@
 //   frame 0.016666668
 //   check 60                  the scene after 60 frames: the nodes changed since the last
 //   node 0 Scene/Label[2] 1a2b3c4d 00ff00ff 12345678     check, with their digests; the
-//   node 13 3] 1a2b3c4d 00ff00ff 9abcdef0                 number is how much of the path
+//   node 12 3] 1a2b3c4d 00ff00ff 9abcdef0                 number is how much of the path
 //   gone Scene/Sprite[4]                                  above it this one repeats; and
 //                                                         the nodes no longer there
 //
