@@ -325,6 +325,15 @@ void walk(engine::Node* node, AutoplayScene& scene, int depth) {
         walk(children[next], scene, depth + 1);
 }
 
+std::size_t runningActionsUnder(const engine::Node* node, int depth = 0) {
+    std::size_t actions = node->getNumberOfRunningActions();
+    if (depth < 256) {
+        for (const engine::Node* child : node->getChildren())
+            actions += runningActionsUnder(child, depth + 1);
+    }
+    return actions;
+}
+
 }  // namespace
 
 // --- The driver ---------------------------------------------------------------------------------
@@ -412,6 +421,8 @@ void Autoplay::act(const AutoplayScene& scene, Session& session, float dt) {
         madeProgress();
     } else if (scene.popup != PopupStateGameComplete) {
         popupSeen_ = false;
+        popupStillSeconds_ = 0.f;
+        popupActions_ = 0;
     }
 
     if (phase_ == Phase::Holding) {
@@ -453,6 +464,8 @@ void Autoplay::handleGameComplete(const AutoplayScene& scene, Session& session) 
     }
     if (!first)
         return;  // the buttons wake a moment after the popup opens
+    if (!popupRead(first))
+        return;
     if (finishing_) {
         done_ = true;
         return;
@@ -468,6 +481,25 @@ void Autoplay::keepHolding(const AutoplayScene& scene, Session& session, float d
     finger_ = next;
     InputEvent move{InputEvent::Kind::Move, kTouchId, engine::Node::convertWorldToView(finger_)};
     session.queue(move);
+}
+
+bool Autoplay::popupRead(const engine::Node* button) {
+    if (popupReadingSeconds_ <= 0.f)
+        return true;
+    // The popup is the scene's child that holds the button.
+    const engine::Node* popup = button;
+    while (popup->getParent() && popup->getParent()->getParent())
+        popup = popup->getParent();
+    // Looping animations (a shine on the medal) run for ever: the entrance is over when the
+    // number of running actions has stopped changing.
+    const std::size_t actions = runningActionsUnder(popup);
+    if (actions != popupActions_) {
+        popupActions_ = actions;
+        popupStillSeconds_ = 0.f;
+        return false;
+    }
+    popupStillSeconds_ += lastDelta_;
+    return popupStillSeconds_ >= popupReadingSeconds_;
 }
 
 bool Autoplay::tapWhenSettled(const engine::Node* item, const engine::Rect& rect,

@@ -1,12 +1,13 @@
 // Autoplay: a computer finger that plays whole games; our demo, soak test and benchmark workload.
 //
 // Each frame it reads the running scene the way a player sees it: the cats (nodes describing
-// themselves as "HunterBot", with the catch radius they report), what can be tapped (visible, enabled menu items: overlays and
-// buttons), the prompts ("Tap to Begin", "Hold Finger Down") and the game-complete popup. It taps
-// through pages, presentations and popups, presses when the game asks for a held finger and then
-// keeps the finger at the safest point near it, never lifting it, until play stops. The finger
-// moves no faster than a quick human's. Nothing here is random, so a headless run plays the same
-// games every time; its input goes through the session like any other, so --record keeps it.
+// themselves as "HunterBot", with the catch radius they report), what can be tapped (visible,
+// enabled menu items: overlays and buttons), the prompts ("Tap to Begin", "Hold Finger Down") and
+// the game-complete popup. It taps through pages, presentations and popups, presses when the game
+// asks for a held finger and then keeps the finger at the safest point near it, never lifting it,
+// until play stops. The finger moves no faster than a quick human's. Nothing here is random, so a
+// headless run plays the same games every time; its input goes through the session like any other,
+// so --record keeps it.
 //
 // Sections: the finger's strategy (pure functions, tested on their own); the driver.
 #pragma once
@@ -97,6 +98,10 @@ class Autoplay : public FrameDriver {
     ~Autoplay() override;
 
     std::optional<float> nextFrame(Session& session) override;
+    // How long the game-complete popup stays up after its last animation before the finger
+    // plays again or the run ends (0, the default, as soon as its button is still).
+    void setPopupReadingSeconds(float seconds) { popupReadingSeconds_ = seconds; }
+
     // 1 when the game stopped getting anywhere (a soak test's hang) or a game's line could not
     // be written, else 0.
     int exitCode() const override { return stuck_ || outputFailed_ ? 1 : 0; }
@@ -114,6 +119,8 @@ class Autoplay : public FrameDriver {
     void keepHolding(const AutoplayScene& scene, Session& session, float dt);
     // A tap on the point once the item there has sat still long enough.
     bool tapWhenSettled(const engine::Node* item, const engine::Rect& rect, Session& session);
+    // False while the popup holding the button animates, and for the reading time after.
+    bool popupRead(const engine::Node* button);
     void press(const engine::Point& scenePoint, Session& session);
     void lift(Session& session);
     void tap(const engine::Point& scenePoint, Session& session);
@@ -140,6 +147,9 @@ class Autoplay : public FrameDriver {
 
     std::map<const engine::Node*, engine::Point> lastCatPositions_;  // keys compared only
 
+    float popupReadingSeconds_ = 0.f;
+    float popupStillSeconds_ = 0.f;  // since the popup's last animation
+    std::size_t popupActions_ = 0;   // running in the popup, at the last look
     bool popupSeen_ = false;
     int levelsThisGame_ = 0;
     int gamesFinished_ = 0;

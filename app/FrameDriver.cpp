@@ -1,6 +1,8 @@
 // FrameDriver: fixed, real-time and replayed frames.
 #include "FrameDriver.h"
 
+#include <cstdio>
+
 #include "Session.h"
 
 namespace runner {
@@ -31,8 +33,25 @@ std::optional<float> RealTimeFrames::nextFrame(Session&) {
     return delta;
 }
 
+bool ReplayFrames::matchesCheck() {
+    if (nextCheck_ >= recording_.checks.size() || recording_.checks[nextCheck_].frame != next_)
+        return true;
+    RecordedCheck& check = recording_.checks[nextCheck_++];
+    for (auto& [path, digest] : check.changed)
+        expected_[path] = digest;
+    for (const std::string& path : check.gone)
+        expected_.erase(path);
+    std::string difference = firstDifference(expected_, digestRunningScene());
+    if (difference.empty())
+        return true;
+    std::fprintf(stderr, "replay: the game differs from the recording at frame %zu: %s\n", next_,
+                 difference.c_str());
+    drifted_ = true;
+    return false;
+}
+
 std::optional<float> ReplayFrames::nextFrame(Session& session) {
-    if (next_ >= recording_.frames.size())
+    if (drifted_ || !matchesCheck() || next_ >= recording_.frames.size())
         return std::nullopt;
     const RecordedFrame& frame = recording_.frames[next_++];
     for (const InputEvent& event : frame.input)

@@ -43,15 +43,24 @@ class RealTimeFrames : public FrameDriver {
     std::optional<std::chrono::steady_clock::time_point> last_;
 };
 
-// A recording, frame by frame with its recorded deltas.
+// A recording, frame by frame with its recorded deltas. At each of the recording's checks the
+// scene must be the one recorded; the first that differs ends the run, naming the frame and
+// the node, with exit code 1.
 class ReplayFrames : public FrameDriver {
   public:
     explicit ReplayFrames(Recording recording) : recording_(std::move(recording)) {}
     std::optional<float> nextFrame(Session& session) override;
+    int exitCode() const override { return drifted_ ? 1 : 0; }
 
   private:
+    // False when the scene after the frames run so far is not the recorded one.
+    bool matchesCheck();
+
     Recording recording_;
     std::size_t next_ = 0;
+    std::size_t nextCheck_ = 0;
+    SceneDigest expected_;
+    bool drifted_ = false;
 };
 
 }  // namespace runner

@@ -15,7 +15,7 @@ namespace runner {
 
 namespace {
 
-void addOptions(CLI::App& cli, Options& o, std::string& device) {
+void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouches) {
     cli.add_flag("--headless", o.headless, "No window: frames advance by 1/60 s, audio recorded");
     cli.add_option("--device", device, "Virtual device screen in pixels, WxH (default 750x1334)");
     cli.add_option("--data-dir", o.dataDir,
@@ -27,11 +27,17 @@ void addOptions(CLI::App& cli, Options& o, std::string& device) {
         ->check(CLI::Range(0, 100000000));
     cli.add_option("--script", o.scriptFile, "Run a script of timed input, then exit");
     cli.add_option("--record", o.recordFile, "Record every frame's delta and input to FILE");
-    cli.add_option("--replay", o.replayFile, "Play a recording back, then exit");
+    cli.add_option("--replay", o.replayFile,
+                   "Play a recording back from the state it started in, in a private data "
+                   "folder (or in --data-dir when given), then exit; exit 1 when it plays "
+                   "another game");
     cli.add_option("--dump", o.dumpFile, "Write the scene as JSON to FILE when the run ends");
     cli.add_flag("--verbose", o.verbose, "Log input events and skipped host calls to stderr");
     cli.add_flag("--autoplay", o.autoplay,
                  "A computer finger plays (headless: one line per game on stdout)");
+    cli.add_flag("--show-touches,!--hide-touches", showTouches,
+                 "Mark where each finger is (default: shown in a window for --autoplay and "
+                 "--replay)");
     cli.add_option("--games", o.games, "With --autoplay: games to play (default 1, 0 = for ever)")
         ->check(CLI::Range(0, 1000000));
     // Hidden: the runner's tests drive its small demo instead of the game.
@@ -39,15 +45,22 @@ void addOptions(CLI::App& cli, Options& o, std::string& device) {
 }
 
 // Empty when the combination makes sense.
-std::string validate(const Options& o, bool gamesGiven, bool framesGiven) {
+std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool deviceGiven) {
     const bool somethingToRun =
         framesGiven || o.autoplay || !o.scriptFile.empty() || !o.replayFile.empty();
     if (o.headless && !somethingToRun) {
         return "--headless needs something to run: --script FILE, --replay FILE, --autoplay or "
                "--frames N";
     }
-    if (o.autoplay && (!o.scriptFile.empty() || !o.replayFile.empty())) {
-        return "--autoplay cannot be combined with --script or --replay";
+    if (o.autoplay && !o.replayFile.empty()) {
+        return "--autoplay cannot be combined with --replay: a replay plays the recorded input";
+    }
+    if (deviceGiven && !o.replayFile.empty()) {
+        return "--device cannot be combined with --replay: a replay plays on the screen it was "
+               "recorded on";
+    }
+    if (o.autoplay && !o.scriptFile.empty()) {
+        return "--autoplay cannot be combined with --script";
     }
     if (gamesGiven && !o.autoplay) {
         return "--games needs --autoplay";
@@ -116,7 +129,8 @@ std::string defaultAssetsDir() {
 std::optional<int> parseOptions(int argc, const char* const* argv, Options& options) {
     CLI::App cli{"Zellivan: hold your finger on the screen while the cats hunt it.", "zellivan"};
     std::string device;
-    addOptions(cli, options, device);
+    bool showTouches = false;
+    addOptions(cli, options, device, showTouches);
     // CLI11 reports through exceptions; they stay inside this function.
     try {
         cli.parse(argc, argv);
@@ -134,11 +148,17 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
         }
         options.device = *size;
     }
-    std::string problem = validate(options, cli.count("--games") > 0, cli.count("--frames") > 0);
+    std::string problem = validate(options, cli.count("--games") > 0, cli.count("--frames") > 0,
+                                   cli.count("--device") > 0);
     if (!problem.empty()) {
         std::cerr << problem << "\n";
         return 2;
     }
+    options.dataDirGiven = !options.dataDir.empty();
+    const bool watched = !options.headless && (options.autoplay || !options.replayFile.empty());
+    options.showTouches = cli.count("--show-touches") > 0 ? showTouches : watched;
+    options.popupReadingSeconds =
+        options.autoplay && !options.headless ? kWatchedPopupSeconds : 0.f;
     if (options.dataDir.empty()) {
         options.dataDir = defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     }

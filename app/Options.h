@@ -12,11 +12,15 @@
 
 namespace runner {
 
+// What a watched demo leaves a game's result up for.
+inline constexpr float kWatchedPopupSeconds = 3.f;
+
 struct Options {
     bool headless = false;
     engine::Size device{750.f, 1334.f};
-    std::string dataDir;    // resolved: never empty after parseOptions
-    std::string assetsDir;  // resolved
+    std::string dataDir;        // resolved: never empty after parseOptions
+    bool dataDirGiven = false;  // a replay uses a private folder unless one was given
+    std::string assetsDir;      // resolved
     bool mute = false;
     int frames = 600;
     std::string scriptFile;
@@ -25,7 +29,11 @@ struct Options {
     std::string dumpFile;  // the scene when the run ends
     bool verbose = false;
     bool autoplay = false;
-    int games = 1;      // autoplay: games to play, 0 = for ever
+    int games = 1;  // autoplay: games to play, 0 = for ever
+    // Marks where the fingers are; on by default for a watched autoplay or replay.
+    bool showTouches = false;
+    // Autoplay: how long each game's popup stays up once still (someone watching reads it).
+    float popupReadingSeconds = 0.f;
     bool demo = false;  // the runner's own demo instead of the game (runner tests)
 };
 

@@ -19,6 +19,7 @@
 #include "Session.h"
 #include "SignalStop.h"
 #include "TextLines.h"
+#include "TouchMarks.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -73,10 +74,14 @@ int Runner::run(const AppFactory& makeApp) {
     std::unique_ptr<FrameDriver> driver = loadDriver(exitCode);
     if (!driver)
         return exitCode;
+    if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
+        return 1;
     if (!options_.recordFile.empty()) {
         recorder_ = std::make_unique<RecordingWriter>();
         std::string whyNot;
-        if (!recorder_->open(options_.recordFile, options_.device, whyNot)) {
+        // Read before the game reads (and perhaps rewrites) its settings.
+        const StartState start = readStartState(options_.dataDir, options_.assetsDir);
+        if (!recorder_->open(options_.recordFile, options_.device, start, whyNot)) {
             std::fprintf(stderr, "--record: %s\n", whyNot.c_str());
             return 2;
         }
@@ -106,6 +111,11 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
     session.installInputHook();
     session.setRecorder(recorder_.get());
     session.setKeyHandler(applyDesktopKey);
+    engine::RefPtr<TouchMarks> marks;
+    if (options_.showTouches) {
+        marks = engine::RefPtr<TouchMarks>(TouchMarks::create());
+        session.setTouchMarks(marks.get());
+    }
     // A replay plays what was recorded, and the computer finger plays alone: the live mouse
     // must not add to either.
     const bool live = options_.replayFile.empty();
@@ -163,8 +173,9 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
             std::fprintf(stderr, "%s\n", parsed.error->format(options_.replayFile).c_str());
             return nullptr;
         }
-        // The game must see the screen it was recorded on.
+        // The game must see the screen it was recorded on, and start from the records it had.
         options_.device = parsed.recording.device;
+        recordedStart_ = parsed.recording.start;
         return std::make_unique<ReplayFrames>(std::move(parsed.recording));
     }
     if (options_.autoplay) {
@@ -175,7 +186,9 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
             clock = std::make_unique<RealTimeFrames>();
         }
         exitCode = 0;
-        return std::make_unique<Autoplay>(std::move(clock), options_.games);
+        auto autoplay = std::make_unique<Autoplay>(std::move(clock), options_.games);
+        autoplay->setPopupReadingSeconds(options_.popupReadingSeconds);
+        return autoplay;
     }
     if (options_.headless) {
         return std::make_unique<FixedFrames>(static_cast<std::uint64_t>(options_.frames));

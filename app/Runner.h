@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Options.h"
+#include "StartState.h"
 
 namespace engine {
 class Application;
@@ -70,6 +71,10 @@ class Runner {
     void shutDown();
 
     Options options_;
+    // Destroyed after the window, the renderer and the recorder: its private data folder goes
+    // once nothing of the game can write there.
+    ReplayStart replayStart_;
+    std::optional<StartState> recordedStart_;
     KeyHandler onKey_;
     FrameObserver observer_;
     bool drawEveryFrame_ = false;

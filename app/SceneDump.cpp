@@ -2,6 +2,7 @@
 #include "SceneDump.h"
 
 #include "OutputFile.h"
+#include "TouchMarks.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -43,7 +44,9 @@ nlohmann::json dumpNodeAtDepth(engine::Node* node, int depth) {
     if (depth < kMaxDepth) {
         node->sortAllChildren();
         for (engine::Node* child : node->getChildren()) {
-            children.push_back(dumpNodeAtDepth(child, depth + 1));
+            // The runner's own marks are not part of the game.
+            if (!isTouchMarks(child))
+                children.push_back(dumpNodeAtDepth(child, depth + 1));
         }
     } else if (node->getChildrenCount() > 0) {
         out["truncated"] = true;

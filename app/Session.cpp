@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "Recording.h"
+#include "TouchMarks.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Scene.h"
 
 namespace runner {
 
@@ -33,6 +35,8 @@ void Session::runFrame(float delta) {
     if (!director->isAnimating())
         deliverPending();
     director->mainLoop(delta);
+    if (recorder_)
+        recorder_->frameDone();
 }
 
 void Session::deliverPending() {
@@ -42,6 +46,11 @@ void Session::deliverPending() {
     events.swap(pending_);
     for (const InputEvent& event : events)
         deliver(event);
+    if (marks_) {
+        for (const InputEvent& event : events)
+            marks_->follow(event);
+        marks_->keepOnTopOf(engine::Director::getInstance()->getRunningScene());
+    }
 }
 
 void Session::deliver(const InputEvent& event) {

@@ -17,6 +17,7 @@ class Application;
 namespace runner {
 
 class RecordingWriter;
+class TouchMarks;
 
 class Session {
   public:
@@ -28,6 +29,8 @@ class Session {
     // Makes the Director deliver the queue at the start of every frame.
     void installInputHook();
     void setRecorder(RecordingWriter* recorder) { recorder_ = recorder; }
+    // Marks that follow the fingers the game is given, kept on top of the running scene.
+    void setTouchMarks(TouchMarks* marks) { marks_ = marks; }
     // What a key event does when its frame starts; without one, keys are dropped.
     void setKeyHandler(std::function<void(char key)> onKey) { onKey_ = std::move(onKey); }
 
@@ -48,6 +51,7 @@ class Session {
     bool background_ = false;
     std::vector<InputEvent> pending_;
     RecordingWriter* recorder_ = nullptr;
+    TouchMarks* marks_ = nullptr;
     std::function<void(char key)> onKey_;
 };
 

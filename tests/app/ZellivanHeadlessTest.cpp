@@ -104,13 +104,16 @@ TEST_F(ZellivanHeadless, ARecordingReplaysToTheSameScene) {
                                          "down 50 60 2\nwait 0.1\ncancel 2\nwait 0.2\n")});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
     std::string recording = readFile(path("run.rec"));
-    EXPECT_EQ(recording.rfind("zellivan-recording 1\ndevice 600 900\n", 0), 0u) << recording;
+    EXPECT_EQ(recording.rfind("zellivan-recording 2\ndevice 600 900\n", 0), 0u) << recording;
     EXPECT_NE(recording.find("down 100 200 0\nframe "), std::string::npos) << recording;
     EXPECT_NE(recording.find("background\n"), std::string::npos);
 
-    // The recording's device wins over --device.
-    ProcessResult replayed =
-        run({"--replay", path("run.rec"), "--dump", path("b.json"), "--device", "750x1334"});
+    // The recording's device is the one played on; another is refused.
+    ProcessResult otherDevice = run({"--replay", path("run.rec"), "--device", "750x1334"});
+    EXPECT_EQ(otherDevice.exitCode, 2);
+    EXPECT_NE(otherDevice.err.find("--device cannot be combined with --replay"), std::string::npos)
+        << otherDevice.err;
+    ProcessResult replayed = run({"--replay", path("run.rec"), "--dump", path("b.json")});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
     json a = parse(readFile(path("a.json")));
     json b = parse(readFile(path("b.json")));

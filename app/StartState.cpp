@@ -1,0 +1,180 @@
+// StartState: the assets fingerprint, the settings file read at start and the replay's
+// data folder.
+#include "StartState.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "Options.h"
+#include "TextLines.h"
+#include "engine/SettingsStore.h"
+
+namespace runner {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string hex64(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::uint64_t hashFile(std::uint64_t hash, const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        hash = fnv1a(hash, buffer, static_cast<std::size_t>(in.gcount()));
+    return hash;
+}
+
+std::string settingsPath(const std::string& dataDir) {
+    return (fs::path(dataDir) / engine::SettingsStore::kFileName).string();
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// Through a fresh temporary name and a rename, so a link planted under the real name is
+// replaced, never followed.
+bool writeSettings(const std::string& dataDir, const std::string& bytes, std::string& whyNot) {
+    std::string temporary = settingsPath(dataDir) + ".replay-XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        whyNot = "cannot create " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    if (ok && std::rename(name.data(), settingsPath(dataDir).c_str()) == 0)
+        return true;
+    whyNot = "cannot write " + settingsPath(dataDir) + ": " + std::strerror(errno);
+    ::unlink(name.data());
+    return false;
+}
+
+bool putSettings(const std::optional<std::string>& settings, const std::string& dataDir,
+                 std::string& whyNot) {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        whyNot = "cannot create " + dataDir + ": " + ec.message();
+        return false;
+    }
+    if (settings)
+        return writeSettings(dataDir, *settings, whyNot);
+    // The recording started without a settings file: so does the replay.
+    if (::unlink(settingsPath(dataDir).c_str()) != 0 && errno != ENOENT) {
+        whyNot = "cannot remove " + settingsPath(dataDir) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string makePrivateFolder(std::string& whyNot) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    std::string pattern = base + "/zellivan-replay-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) {
+        whyNot = "cannot create a folder in " + base + ": " + std::strerror(errno);
+        return {};
+    }
+    return name.data();
+}
+
+}  // namespace
+
+std::string fingerprintAssets(const std::string& assetsDir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    const fs::path root(assetsDir);
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::uint64_t hash = kFnvOffset;
+    for (const fs::path& file : files) {
+        const std::string name = file.lexically_relative(root).generic_string();
+        const std::uintmax_t size = fs::file_size(file, ec);
+        hash = fnv1a(hash, name.c_str(), name.size() + 1);
+        hash = fnv1a(hash, &size, sizeof size);
+        hash = hashFile(hash, file);
+    }
+    return hex64(hash);
+}
+
+StartState readStartState(const std::string& dataDir, const std::string& assetsDir) {
+    StartState start;
+    start.assets = fingerprintAssets(assetsDir);
+    std::string whyNot;
+    std::error_code ec;
+    // A file the store cannot read counts as none: the game starts from its defaults then.
+    if (!dataDir.empty() && fs::is_regular_file(settingsPath(dataDir), ec))
+        start.settings = readTextFile(settingsPath(dataDir), kMaxRecordedSettingsBytes, whyNot);
+    return start;
+}
+
+ReplayStart::~ReplayStart() {
+    if (privateDir_.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(privateDir_, ec);
+}
+
+bool ReplayStart::prepare(const std::optional<StartState>& recorded, Options& options) {
+    std::string whyNot;
+    if (!options.dataDirGiven) {
+        privateDir_ = makePrivateFolder(whyNot);
+        if (privateDir_.empty()) {
+            std::fprintf(stderr, "--replay: %s\n", whyNot.c_str());
+            return false;
+        }
+        options.dataDir = privateDir_;
+    }
+    if (!recorded) {
+        std::fprintf(stderr,
+                     "replay: this recording does not hold the state it started from (an older "
+                     "format), so it may play another game\n");
+        return true;
+    }
+    const std::string assets = fingerprintAssets(options.assetsDir);
+    if (assets != recorded->assets) {
+        std::fprintf(stderr,
+                     "replay: this recording was made with other assets (%s, these are %s), so "
+                     "it may play another game\n",
+                     recorded->assets.c_str(), assets.c_str());
+    }
+    if (!putSettings(recorded->settings, options.dataDir, whyNot)) {
+        std::fprintf(stderr, "--replay: %s\n", whyNot.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace runner
