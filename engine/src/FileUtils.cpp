@@ -33,6 +33,15 @@ std::string withTrailingSlash(std::string dir) {
     return dir;
 }
 
+// The folder as an absolute, normalised path ending in '/'. A relative folder would make the
+// full paths found in it relative too, and a relative name is looked up in the search paths
+// again; "assets", "./assets/" and "/home/me/game/assets" must all mean the same folder.
+std::string absoluteFolder(const std::string& directory) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(directory, ec);
+    return withTrailingSlash(ec ? directory : absolute.lexically_normal().string());
+}
+
 // Collapses "." and ".." in a relative name; nullopt when ".." would climb above its folder.
 std::optional<std::string> normalizeRelative(const std::string& name) {
     std::vector<std::string> parts;
@@ -116,7 +125,7 @@ void FileUtils::addSearchPath(const std::string& directory, bool recursive) {
     if (directory.empty() || hasNul(directory)) {
         return;
     }
-    const std::string dir = withTrailingSlash(directory);
+    const std::string dir = absoluteFolder(directory);
     resolved_.clear();
     searchPaths_.push_back(dir);
     bareNameIndexes_.push_back(recursive ? indexBareNames(dir)
@@ -185,9 +194,7 @@ void FileUtils::setWritablePath(const std::string& directory) {
         return;
     }
     // Kept absolute, so that a file in it is never mistaken for an asset name.
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(directory, ec);
-    writablePath_ = withTrailingSlash(ec ? directory : absolute.lexically_normal().string());
+    writablePath_ = absoluteFolder(directory);
 }
 
 std::string FileUtils::writablePathFor(const std::string& filename) const {

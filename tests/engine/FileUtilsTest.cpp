@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Texture2D.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,6 +92,36 @@ TEST_F(FileUtilsTest, FoundNamesAreRememberedAndMissingOnesLookedForAgain) {
     EXPECT_FALSE(files()->isFileExist("new.png"));                // still checked
     files()->purgeCachedEntries();
     EXPECT_EQ(files()->fullPathForFilename("new.png"), "");
+}
+
+// However the assets folder is given, a bare name gives the same full path, and that path is
+// read as it is (the texture loader reads the file under its full path).
+TEST_F(FileUtilsTest, AnyFormOfTheFolderFindsTheSameFiles) {
+    const std::string picture = make("game/assets/images/pic.png");
+    fs::copy_file(fs::path(ZELLIVAN_ASSETS_DIR) / "images" / "background1.png", picture,
+                  fs::copy_options::overwrite_existing);
+    struct InFolder {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(before); }
+    } inGame(root_ / "game");
+    const std::string forms[] = {"assets",           "assets/",
+                                 "./assets",         "assets/../assets/",
+                                 dir("game/assets"), dir("game/assets") + "/"};
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        files()->clearSearchPaths();
+        engine::TextureCache::destroyInstance();
+        files()->addSearchPath(form, true);
+        const std::string full = files()->fullPathForFilename("pic.png");
+        EXPECT_EQ(full, picture);
+        EXPECT_EQ(files()->fullPathForFilename(full), picture);
+        EXPECT_TRUE(files()->getFileHead(full, 8));
+        engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage("pic.png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), 750);
+    }
+    engine::TextureCache::destroyInstance();
 }
 
 TEST_F(FileUtilsTest, NamesCannotEscapeTheSearchPathsOrCarryNulBytes) {

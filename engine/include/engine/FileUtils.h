@@ -17,7 +17,8 @@ class FileUtils {
     // names anywhere below it ("background1.png" in assets/images/); the files are indexed
     // when the path is added, shallower ones first, then in name order, so the first match is
     // the same on every machine. Each path is asked in turn: the name directly below it, then
-    // (for a bare name) its index.
+    // (for a bare name) its index. A relative folder is taken from the current directory and
+    // kept absolute, so the full paths found are absolute too.
     void addSearchPath(const std::string& directory, bool recursive = false);
     void clearSearchPaths();
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
