@@ -1,7 +1,9 @@
 // FileUtils: finding assets by name, the writable folder, capped reads and removal.
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +124,33 @@ TEST_F(FileUtilsTest, AnyFormOfTheFolderFindsTheSameFiles) {
         EXPECT_EQ(texture->getPixelsWide(), 750);
     }
     engine::TextureCache::destroyInstance();
+}
+
+// Opening the data folder removes the pictures a crash left half written (regular files under
+// the names pictures are written under, that nobody is writing); nothing else.
+TEST_F(FileUtilsTest, SettingTheWritableFolderRemovesStalePartialPictures) {
+    const std::string stale[] = {make("data/Capture0.png.partial"),
+                                 make("data/Capture12.png.partial-3")};
+    const std::string kept[] = {make("data/Capture0.png"), make("data/notes.partial"),
+                                make("data/Capture1.png.partial-x"), make("data/busy.png.partial"),
+                                make("outside.png")};
+    fs::create_symlink(root_ / "outside.png", root_ / "data/Capture5.png.partial");
+    fs::create_directory(root_ / "data/Capture6.png.partial");
+    // Another process writing its picture holds the file's lock.
+    const int busy = ::open(dir("data/busy.png.partial").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    files()->setWritablePath(dir("data"));
+    ::close(busy);
+    for (const std::string& path : stale) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const std::string& path : kept) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::is_symlink(root_ / "data/Capture5.png.partial"));
+    EXPECT_TRUE(fs::is_directory(root_ / "data/Capture6.png.partial"));
 }
 
 TEST_F(FileUtilsTest, NamesCannotEscapeTheSearchPathsOrCarryNulBytes) {
