@@ -1,12 +1,15 @@
 // File utilities: where assets are found by name, where the game may write, and safe reads.
 #include "engine/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -31,6 +34,15 @@ std::string withTrailingSlash(std::string dir) {
         dir.push_back('/');
     }
     return dir;
+}
+
+// The folder as an absolute, normalised path ending in '/'. A relative folder would make the
+// full paths found in it relative too, and a relative name is looked up in the search paths
+// again; "assets", "./assets/" and "/home/me/game/assets" must all mean the same folder.
+std::string absoluteFolder(const std::string& directory) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(directory, ec);
+    return withTrailingSlash(ec ? directory : absolute.lexically_normal().string());
 }
 
 // Collapses "." and ".." in a relative name; nullopt when ".." would climb above its folder.
@@ -116,7 +128,7 @@ void FileUtils::addSearchPath(const std::string& directory, bool recursive) {
     if (directory.empty() || hasNul(directory)) {
         return;
     }
-    const std::string dir = withTrailingSlash(directory);
+    const std::string dir = absoluteFolder(directory);
     resolved_.clear();
     searchPaths_.push_back(dir);
     bareNameIndexes_.push_back(recursive ? indexBareNames(dir)
@@ -185,9 +197,8 @@ void FileUtils::setWritablePath(const std::string& directory) {
         return;
     }
     // Kept absolute, so that a file in it is never mistaken for an asset name.
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(directory, ec);
-    writablePath_ = withTrailingSlash(ec ? directory : absolute.lexically_normal().string());
+    writablePath_ = absoluteFolder(directory);
+    removeStalePartialPictures();
 }
 
 std::string FileUtils::writablePathFor(const std::string& filename) const {
@@ -351,6 +362,89 @@ void FileUtils::reclaimRemovedFiles() {
         }
     }
     std::erase_if(reclaiming_, [](const Reclaiming& file) { return file.fd < 0; });
+}
+
+namespace {
+
+// Removes a regular file left by a write that never finished: nobody holds its lock. Links are
+// never followed nor removed, nor is anything but a regular file. False (errno set) when it is
+// not removed.
+bool removeStaleFile(const std::string& path) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) {
+        return false;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    bool stale =
+        ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    if (stale && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        stale = false;
+        errno = EBUSY;  // being written by another process
+    }
+    const bool removed = stale && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// "<name>.png.partial" or "<name>.png.partial-<n>": a picture on its way to "<name>.png".
+bool isPartialPictureName(const std::string& name) {
+    const std::size_t at = name.rfind(".png.partial");
+    if (at == std::string::npos || at == 0) {
+        return false;
+    }
+    const std::string rest = name.substr(at + std::strlen(".png.partial"));
+    if (rest.empty()) {
+        return true;
+    }
+    return rest.size() >= 2 && rest.front() == '-' &&
+           std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+int FileUtils::createFileExclusively(const std::string& path) const {
+    if (path.empty() || hasNul(path)) {
+        errno = EINVAL;
+        return -1;
+    }
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == EEXIST && removeStaleFile(path)) {
+        fd = ::open(path.c_str(), kFlags, 0644);
+    }
+    if (fd >= 0) {
+        // Cannot fail on a file just made; a file system without locks simply has none.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    }
+    return fd;
+}
+
+void FileUtils::removeStalePartialPictures() const {
+    if (writablePath_.empty()) {
+        return;
+    }
+    DIR* dir = ::opendir(writablePath_.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isPartialPictureName(entry->d_name)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        removeStaleFile(writablePath_ + name);
+    }
 }
 
 bool FileUtils::createDirectories(const std::string& directory) const {

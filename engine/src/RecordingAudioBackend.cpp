@@ -1,5 +1,6 @@
-// The recording audio back end: headless runs and tests hear nothing but can see every call.
-#include <algorithm>
+// The recording audio back end: headless runs and tests hear nothing but can see the calls.
+#include <cstddef>
+#include <utility>
 
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -18,6 +19,19 @@ AudioCall callOf(const char* op, const std::string& file = "") {
 
 }  // namespace
 
+void RecordingAudioBackend::record(AudioCall call) {
+    if (calls_.size() >= 2 * kKeptCalls) {
+        calls_.erase(calls_.begin(), calls_.begin() + std::ptrdiff_t(kKeptCalls));
+    }
+    ++counts_[call.op];
+    calls_.push_back(std::move(call));
+}
+
+void RecordingAudioBackend::clear() {
+    calls_.clear();
+    counts_.clear();
+}
+
 bool RecordingAudioBackend::playable(const std::string& file) {
     if (file.empty()) {
         return false;
@@ -34,29 +48,29 @@ bool RecordingAudioBackend::playable(const std::string& file) {
 void RecordingAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
     AudioCall call = callOf("playBackgroundMusic", path);
     call.loop = loop;
-    calls_.push_back(call);
+    record(call);
     musicPlaying_ = playable(path);
 }
 
 void RecordingAudioBackend::pauseBackgroundMusic() {
-    calls_.push_back(callOf("pauseBackgroundMusic"));
+    record(callOf("pauseBackgroundMusic"));
 }
 
 void RecordingAudioBackend::resumeBackgroundMusic() {
-    calls_.push_back(callOf("resumeBackgroundMusic"));
+    record(callOf("resumeBackgroundMusic"));
 }
 
 void RecordingAudioBackend::stopBackgroundMusic(bool releaseData) {
     AudioCall call = callOf("stopBackgroundMusic");
     call.value = releaseData ? 1.f : 0.f;
-    calls_.push_back(call);
+    record(call);
     musicPlaying_ = false;
 }
 
 void RecordingAudioBackend::setBackgroundMusicVolume(float volume) {
     AudioCall call = callOf("setBackgroundMusicVolume");
     call.value = volume;
-    calls_.push_back(call);
+    record(call);
 }
 
 unsigned RecordingAudioBackend::playEffect(const std::string& path, bool loop, float pitch,
@@ -72,7 +86,7 @@ unsigned RecordingAudioBackend::playEffect(const std::string& path, bool loop, f
             nextId_ = 1;  // 0 always means "nothing playing"
         }
     }
-    calls_.push_back(call);
+    record(call);
     return call.id;
 }
 
@@ -80,31 +94,31 @@ void RecordingAudioBackend::stopEffect(unsigned id) {
     AudioCall call = callOf("stopEffect");
     call.id = id;
     call.value = static_cast<float>(id);
-    calls_.push_back(call);
+    record(call);
 }
 
 void RecordingAudioBackend::stopAllEffects() {
-    calls_.push_back(callOf("stopAllEffects"));
+    record(callOf("stopAllEffects"));
 }
 
 void RecordingAudioBackend::preloadEffect(const std::string& path) {
-    calls_.push_back(callOf("preloadEffect", path));
+    record(callOf("preloadEffect", path));
     playable(path);
 }
 
 void RecordingAudioBackend::unloadEffect(const std::string& path) {
-    calls_.push_back(callOf("unloadEffect", path));
+    record(callOf("unloadEffect", path));
 }
 
 void RecordingAudioBackend::setEffectsVolume(float volume) {
     AudioCall call = callOf("setEffectsVolume");
     call.value = volume;
-    calls_.push_back(call);
+    record(call);
 }
 
 std::size_t RecordingAudioBackend::count(const std::string& op) const {
-    return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(),
-                                                  [&](const AudioCall& c) { return c.op == op; }));
+    const auto it = counts_.find(op);
+    return it == counts_.end() ? 0 : it->second;
 }
 
 }  // namespace engine

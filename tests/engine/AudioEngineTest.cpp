@@ -133,6 +133,33 @@ TEST_F(AudioEngineTest, TheRecordingBackEndSeesEveryCall) {
     EXPECT_TRUE(rec->calls().empty());
 }
 
+// Hours of headless play: the calls kept stay bounded, the latest are always there, and the
+// counts stay exact.
+TEST_F(AudioEngineTest, TheRecordingKeepsTheLatestCallsWithinABound) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    RecordingAudioBackend* rec = audio->getRecording();
+    constexpr std::size_t kCalls = 10 * RecordingAudioBackend::kKeptCalls + 3;
+    for (std::size_t i = 0; i < kCalls; ++i) {
+        audio->setBackgroundMusicVolume(float(i % 2));
+        audio->playEffect("tone.wav");
+    }
+    EXPECT_GE(rec->calls().size(), RecordingAudioBackend::kKeptCalls);
+    EXPECT_LE(rec->calls().size(), 2 * RecordingAudioBackend::kKeptCalls);
+    EXPECT_EQ(rec->count("playEffect"), kCalls);
+    EXPECT_EQ(rec->count("setBackgroundMusicVolume"), kCalls);
+    const auto& calls = rec->calls();
+    EXPECT_EQ(calls.back().op, "playEffect");
+    EXPECT_FLOAT_EQ(calls[calls.size() - 2].value, float((kCalls - 1) % 2));
+    // Ids go on from the calls that were let go.
+    EXPECT_EQ(calls.back().id, unsigned(kCalls));
+
+    rec->clear();
+    EXPECT_EQ(rec->count("playEffect"), 0u);
+    audio->playEffect("tone.wav");
+    EXPECT_EQ(rec->calls().size(), 1u);
+    EXPECT_EQ(rec->count("playEffect"), 1u);
+}
+
 TEST_F(AudioEngineTest, MissingFilesGiveIdZeroAndOneReportPerName) {
     AudioEngine* audio = AudioEngine::getInstance();
     testing::internal::CaptureStderr();

@@ -1,12 +1,16 @@
 // FileUtils: finding assets by name, the writable folder, capped reads and removal.
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "engine/Texture2D.h"
 
 namespace {
 
@@ -90,6 +94,63 @@ TEST_F(FileUtilsTest, FoundNamesAreRememberedAndMissingOnesLookedForAgain) {
     EXPECT_FALSE(files()->isFileExist("new.png"));                // still checked
     files()->purgeCachedEntries();
     EXPECT_EQ(files()->fullPathForFilename("new.png"), "");
+}
+
+// However the assets folder is given, a bare name gives the same full path, and that path is
+// read as it is (the texture loader reads the file under its full path).
+TEST_F(FileUtilsTest, AnyFormOfTheFolderFindsTheSameFiles) {
+    const std::string picture = make("game/assets/images/pic.png");
+    fs::copy_file(fs::path(ZELLIVAN_ASSETS_DIR) / "images" / "background1.png", picture,
+                  fs::copy_options::overwrite_existing);
+    struct InFolder {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(before); }
+    } inGame(root_ / "game");
+    const std::string forms[] = {"assets",           "assets/",
+                                 "./assets",         "assets/../assets/",
+                                 dir("game/assets"), dir("game/assets") + "/"};
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        files()->clearSearchPaths();
+        engine::TextureCache::destroyInstance();
+        files()->addSearchPath(form, true);
+        const std::string full = files()->fullPathForFilename("pic.png");
+        EXPECT_EQ(full, picture);
+        EXPECT_EQ(files()->fullPathForFilename(full), picture);
+        EXPECT_TRUE(files()->getFileHead(full, 8));
+        engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage("pic.png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), 750);
+    }
+    engine::TextureCache::destroyInstance();
+}
+
+// Opening the data folder removes the pictures a crash left half written (regular files under
+// the names pictures are written under, that nobody is writing); nothing else.
+TEST_F(FileUtilsTest, SettingTheWritableFolderRemovesStalePartialPictures) {
+    const std::string stale[] = {make("data/Capture0.png.partial"),
+                                 make("data/Capture12.png.partial-3")};
+    const std::string kept[] = {make("data/Capture0.png"), make("data/notes.partial"),
+                                make("data/Capture1.png.partial-x"), make("data/busy.png.partial"),
+                                make("outside.png")};
+    fs::create_symlink(root_ / "outside.png", root_ / "data/Capture5.png.partial");
+    fs::create_directory(root_ / "data/Capture6.png.partial");
+    // Another process writing its picture holds the file's lock.
+    const int busy = ::open(dir("data/busy.png.partial").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    files()->setWritablePath(dir("data"));
+    ::close(busy);
+    for (const std::string& path : stale) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const std::string& path : kept) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::is_symlink(root_ / "data/Capture5.png.partial"));
+    EXPECT_TRUE(fs::is_directory(root_ / "data/Capture6.png.partial"));
 }
 
 TEST_F(FileUtilsTest, NamesCannotEscapeTheSearchPathsOrCarryNulBytes) {

@@ -687,17 +687,34 @@ TEST(PngDecoder, HeaderChecks) {
     }
 }
 
-TEST(PngDecoder, HugeSizeWithLittleDataIsRefusedBeforeAllocating) {
-    std::vector<RawChunk> chunks = chunksOf(encode(Picture{"tiny", kRgba, 8, 2, 2}));
-    // 16384 x 16384 RGBA would be a 1 GiB surface; its few bytes of data cannot hold it.
-    Bytes& fields = chunks.front().data;
-    fields[2] = fields[6] = 0x40;
-    fields[3] = fields[7] = 0;
-    const Bytes file = fileOf(chunks);
-    ASSERT_TRUE(engine::png::readHeader(file.data(), file.size(), kMaxSide));
-    std::string why;
-    EXPECT_FALSE(ours(file, &why));
-    EXPECT_NE(why.find("too short"), std::string::npos) << why;
+// Sizes are judged from the header, before anything is allocated: past the pixel budget is
+// refused as too large, within it the few bytes of data cannot hold the picture.
+TEST(PngDecoder, HugeSizesWithLittleDataAreRefusedBeforeAllocating) {
+    const struct {
+        std::uint32_t width, height;
+        const char* reason;
+    } cases[] = {
+        {16384, 16384, "too large"},  // a 1 GiB surface
+        {4097, 4097, "too large"},    // just past 64 MiB
+        {4096, 4096, "too short"},    // exactly 64 MiB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::vector<RawChunk> chunks = chunksOf(encode(Picture{"tiny", kRgba, 8, 2, 2}));
+        Bytes& fields = chunks.front().data;
+        for (int i = 0; i < 4; ++i) {
+            fields[std::size_t(i)] = std::uint8_t(c.width >> (24 - 8 * i));
+            fields[std::size_t(4 + i)] = std::uint8_t(c.height >> (24 - 8 * i));
+        }
+        const Bytes file = fileOf(chunks);
+        ASSERT_TRUE(engine::png::readHeader(file.data(), file.size(), kMaxSide));
+        std::string why;
+        EXPECT_FALSE(ours(file, &why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        why.clear();
+        EXPECT_FALSE(engine::png::BandReader::open(file, kMaxSide, &why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -66,6 +68,11 @@ class ScreenCaptureTest : public enginetest::HeadlessFixture {
 
 bool exists(const std::string& path) {
     return std::filesystem::exists(path);
+}
+
+std::string readTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST_F(ScreenCaptureTest, TheNextFrameLandsInTheWritableFolder) {
@@ -175,6 +182,56 @@ TEST_F(ScreenCaptureTest, FailuresCallBackWithFalseAndTheIntendedPath) {
         EXPECT_NE(errors.find("Capture1.png"), std::string::npos) << errors;
     }
     chmod((writablePath() + "locked").c_str(), 0700);
+}
+
+// Whatever is planted or left under the name the picture is written under: a link is never
+// written through and a folder never blocks the capture; a stale file of ours is replaced; a
+// file another process is writing (it holds its lock) is left alone.
+TEST_F(ScreenCaptureTest, WhatLiesUnderTheTemporaryNameIsNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    const std::string precious = writablePath() + "elsewhere/precious";
+    fs::create_directories(writablePath() + "elsewhere");
+    ASSERT_TRUE(enginetest::writeTextFile(precious, "not yours"));
+    const std::string partial = writablePath() + "Capture2.png.partial";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link", [&] { fs::create_symlink(precious, partial); }},
+        {"a dangling link", [&] { fs::create_symlink(writablePath() + "nowhere", partial); }},
+        {"a folder", [&] { fs::create_directory(partial); }},
+        {"a stale file", [&] { enginetest::writeTextFile(partial, "half a picture"); }},
+        {"links under the next names too",
+         [&] {
+             fs::create_symlink(precious, partial);
+             fs::create_symlink(precious, partial + "-1");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        showSquare();
+        outcome_ = Outcome();
+        c.plant();
+        const bool stale = std::string(c.what) == "a stale file";
+        const auto planted = fs::symlink_status(partial).type();
+        capture("Capture2.png");
+        stepFramesUntilWritten();
+        ASSERT_EQ(outcome_.calls, 1);
+        EXPECT_TRUE(outcome_.succeeded);
+        EXPECT_TRUE(colorNear(
+            enginetest::CapturedImage::load(writablePath() + "Capture2.png").pixelAt(5, 5),
+            kGreen));
+        EXPECT_EQ(readTextFile(precious), "not yours");
+        // What was not ours is still there as it was; what was ours is gone.
+        EXPECT_EQ(fs::exists(fs::symlink_status(partial)), !stale);
+        if (!stale) {
+            EXPECT_EQ(fs::symlink_status(partial).type(), planted);
+        }
+        std::error_code ec;
+        fs::remove(partial, ec);
+        fs::remove(partial + "-1", ec);
+        fs::remove(writablePath() + "Capture2.png", ec);
+    }
 }
 
 // A screen big enough that compressing it takes far longer than a frame's share, covered in

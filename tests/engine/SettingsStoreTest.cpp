@@ -1,9 +1,12 @@
 // SettingsStore: values by key, the crash-safe save under injected failures and a real kill,
-// damaged files moved aside, and reading that never writes.
+// bad entries kept, damaged files moved aside, reading that never writes, and other processes
+// saving into the same folder.
 #include "engine/SettingsStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,8 +80,24 @@ class SettingsStoreTest : public ::testing::Test {
         return SettingsStore::getInstance();
     }
     fs::path file() const { return folder_ / SettingsStore::kFileName; }
-    fs::path corrupt() const { return folder_ / SettingsStore::kCorruptFileName; }
-    fs::path temp() const { return folder_ / (std::string(SettingsStore::kFileName) + ".tmp"); }
+    // The names in the folder that start with `prefix`, sorted.
+    std::vector<std::string> namesStarting(const std::string& prefix) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(prefix)) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> corruptFiles() const {
+        return namesStarting(SettingsStore::kCorruptFileName);
+    }
+    std::vector<std::string> temporaryFiles() const {
+        return namesStarting(std::string(SettingsStore::kFileName) + ".");
+    }
 
     fs::path folder_;
 };
@@ -113,7 +132,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveReopeningTheStore) {
     EXPECT_NE(xml.find("<key>firstBootKey</key>"), std::string::npos);
     EXPECT_NE(xml.find("<true/>"), std::string::npos);
     EXPECT_NE(xml.find("<integer>7</integer>"), std::string::npos);
-    EXPECT_FALSE(fs::exists(temp()));
+    EXPECT_TRUE(temporaryFiles().empty());
 }
 
 TEST_F(SettingsStoreTest, ReadingNeverWrites) {
@@ -135,8 +154,8 @@ TEST_F(SettingsStoreTest, ReadingNeverWrites) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(readAll(file()), bytes);
-    EXPECT_FALSE(fs::exists(corrupt()));
-    EXPECT_FALSE(fs::exists(temp()));
+    EXPECT_TRUE(corruptFiles().empty());
+    EXPECT_TRUE(temporaryFiles().empty());
 }
 
 TEST_F(SettingsStoreTest, DamagedFilesAreMovedAsideAndDefaultsApply) {
@@ -149,16 +168,15 @@ TEST_F(SettingsStoreTest, DamagedFilesAreMovedAsideAndDefaultsApply) {
         {"garbage", "this is not a property list\n"},
         {"torn XML", "<?xml version=\"1.0\"?><plist><dict><key>HighScore_RozeriRura</key><integ"},
         {"not a dict", "<plist><array><integer>1</integer></array></plist>"},
-        {"a string value", "<plist><dict><key>a</key><string>x</string></dict></plist>"},
-        {"integer past int",
-         "<plist><dict><key>HighScore_RozeriRura</key><integer>4294967296</integer></dict>"
-         "</plist>"},
         {"binary garbage", std::string("bplist00\xff\xff\xff\xff", 12)},
         {"larger than any settings file", bigFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeAll(corrupt(), "an older damaged file");
+        for (const std::string& name : corruptFiles()) {
+            fs::remove(folder_ / name);
+        }
+        writeAll(folder_ / SettingsStore::kCorruptFileName, "an older damaged file");
         writeAll(file(), c.bytes);
         SettingsStore::destroyInstance();
 
@@ -171,14 +189,96 @@ TEST_F(SettingsStoreTest, DamagedFilesAreMovedAsideAndDefaultsApply) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(lineCount(out) + lineCount(err), 1u) << out << err;
 
+        // Moved aside under a name of its own: the older damaged file is still there.
         EXPECT_FALSE(fs::exists(file()));
-        EXPECT_EQ(readAll(corrupt()), c.bytes);
+        const std::vector<std::string> aside = corruptFiles();
+        ASSERT_EQ(aside.size(), 2u);
+        EXPECT_EQ(readAll(folder_ / aside[0]), "an older damaged file");
+        EXPECT_EQ(readAll(folder_ / aside[1]), c.bytes);
+        EXPECT_NE(err.find(aside[1]), std::string::npos) << err;
 
         // The next change writes a fresh file; the damaged one stays aside untouched.
         store->setIntegerForKey("HighScore_RozeriRura", 4);
         EXPECT_EQ(reopen()->getIntegerForKey("HighScore_RozeriRura"), 4);
-        EXPECT_EQ(readAll(corrupt()), c.bytes);
+        EXPECT_EQ(readAll(folder_ / aside[1]), c.bytes);
         fs::remove(file());
+    }
+}
+
+TEST_F(SettingsStoreTest, OnlyTheLatestDamagedFilesAreKept) {
+    writeAll(folder_ / SettingsStore::kCorruptFileName, "from an older version");
+    for (int i = 0; i < SettingsStore::kCorruptFilesKept + 3; ++i) {
+        writeAll(file(), "damaged " + std::to_string(i));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(reopen()->getIntegerForKey("HighScore_RozeriRura", 2), 2);
+        testing::internal::GetCapturedStderr();
+    }
+    const std::vector<std::string> aside = corruptFiles();
+    ASSERT_EQ(aside.size(), std::size_t(SettingsStore::kCorruptFilesKept));
+    // Oldest first: the names sort by time, several in one second included.
+    for (std::size_t i = 0; i < aside.size(); ++i) {
+        EXPECT_EQ(readAll(folder_ / aside[i]), "damaged " + std::to_string(i + 3)) << aside[i];
+    }
+}
+
+// One entry of an unexpected type costs that key only: every other entry is read, the bad one
+// gives the default with one line and, like a key this program does not know, stays in the
+// file as it was through later saves.
+TEST_F(SettingsStoreTest, ABadEntryGivesItsDefaultAndIsKept) {
+    const struct {
+        const char* what;
+        const char* entry;  // under firstBootKey and HighScore_RozeriRura in turn
+    } cases[] = {
+        {"a string", "<string>42</string>"},
+        {"a real", "<real>4.5</real>"},
+        {"an integer past int", "<integer>4294967296</integer>"},
+        {"an array", "<array><integer>1</integer></array>"},
+    };
+    for (const auto& c : cases) {
+        for (const bool badScore : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (badScore ? " as the score" : " as the flag"));
+            const std::string score = badScore ? c.entry : "<integer>42</integer>";
+            const std::string flag = badScore ? "<true/>" : c.entry;
+            writeAll(file(), "<plist><dict><key>HighScore_RozeriRura</key>" + score +
+                                 "<key>firstBootKey</key>" + flag +
+                                 "<key>fromANewerVersion</key><string>keep me</string>"
+                                 "<key>saveMusicKey</key><true/></dict></plist>");
+            testing::internal::CaptureStderr();
+            SettingsStore* store = reopen();
+            EXPECT_EQ(store->getIntegerForKey("HighScore_RozeriRura", 2), badScore ? 2 : 42);
+            EXPECT_EQ(store->getIntegerForKey("HighScore_RozeriRura", 2), badScore ? 2 : 42);
+            EXPECT_EQ(store->getBoolForKey("firstBootKey"), badScore);
+            EXPECT_EQ(store->getBoolForKey("firstBootKey"), badScore);
+            EXPECT_TRUE(store->getBoolForKey("saveMusicKey"));
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(lineCount(err), 1u) << err;
+            EXPECT_NE(err.find(badScore ? "HighScore_RozeriRura" : "firstBootKey"),
+                      std::string::npos)
+                << err;
+            EXPECT_TRUE(corruptFiles().empty());
+
+            store->setBoolForKey("saveSFXKey", true);
+            ASSERT_TRUE(store->lastSaveSucceeded());
+            const auto saved = parseFile(file());
+            ASSERT_TRUE(saved);
+            const PlistValue* bad = saved->find(badScore ? "HighScore_RozeriRura" : "firstBootKey");
+            ASSERT_NE(bad, nullptr);
+            const std::string badXml = c.entry;
+            EXPECT_EQ(bad->type() == PlistValue::Type::String, badXml.starts_with("<string"));
+            EXPECT_EQ(bad->type() == PlistValue::Type::Real, badXml.starts_with("<real"));
+            EXPECT_EQ(bad->type() == PlistValue::Type::Array, badXml.starts_with("<array"));
+            ASSERT_NE(saved->find("fromANewerVersion"), nullptr);
+            EXPECT_EQ(saved->find("fromANewerVersion")->string(), "keep me");
+            EXPECT_TRUE(saved->find("saveMusicKey")->boolean());
+            EXPECT_TRUE(saved->find("saveSFXKey")->boolean());
+
+            // Setting the key replaces its bad entry.
+            store->setIntegerForKey("HighScore_RozeriRura", 50);
+            store->setBoolForKey("firstBootKey", true);
+            store = reopen();
+            EXPECT_EQ(store->getIntegerForKey("HighScore_RozeriRura", 2), 50);
+            EXPECT_TRUE(store->getBoolForKey("firstBootKey"));
+        }
     }
 }
 
@@ -316,7 +416,7 @@ TEST_F(SettingsStoreTest, ASaveLeavesTheOldFileOrTheNewOneAtEveryFailurePoint) {
 
         EXPECT_EQ(store->lastSaveSucceeded(), c.succeeds);
         EXPECT_EQ(lineCount(err), c.succeeds ? 0u : 1u) << err;
-        EXPECT_FALSE(fs::exists(temp()));
+        EXPECT_TRUE(temporaryFiles().empty());
         const auto saved = parseFile(file());
         ASSERT_TRUE(saved.has_value()) << readAll(file());
         if (c.newFileInPlace) {
@@ -397,9 +497,139 @@ TEST_F(SettingsStoreTest, AKilledSaveLeavesACompleteFile) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(reopen()->getIntegerForKey("counter"), counter->integer());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_FALSE(fs::exists(corrupt()));
+        EXPECT_TRUE(corruptFiles().empty());
         SettingsStore::destroyInstance();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other processes on the same folder
+
+// Another instance saves between two of ours: what it wrote is read, and our next save changes
+// only our own key (the older instance pressing M must not roll the best score back).
+TEST_F(SettingsStoreTest, ASaveKeepsWhatAnotherProcessSaved) {
+    SettingsStore* store = SettingsStore::getInstance();
+    store->setIntegerForKey("HighScore_RozeriRura", 3);
+    store->setBoolForKey("saveMusicKey", false);
+
+    // The other instance writes its file the same way: a new file renamed in.
+    const fs::path theirs = folder_ / "theirs";
+    writeAll(theirs,
+             "<plist><dict><key>HighScore_RozeriRura</key><integer>10</integer>"
+             "<key>saveMusicKey</key><false/><key>firstBootKey</key><true/></dict></plist>");
+    fs::rename(theirs, file());
+
+    store->setBoolForKey("saveMusicKey", true);
+    EXPECT_EQ(store->getIntegerForKey("HighScore_RozeriRura"), 10);
+    EXPECT_TRUE(store->getBoolForKey("firstBootKey"));
+    const auto saved = parseFile(file());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->find("HighScore_RozeriRura")->integer(), 10);
+    EXPECT_TRUE(saved->find("saveMusicKey")->boolean());
+    EXPECT_TRUE(saved->find("firstBootKey")->boolean());
+}
+
+// Whatever a crash left under a temporary name (a file, a folder, a link to a file elsewhere)
+// never stops a save nor is written through; stale files and links of ours are removed.
+TEST_F(SettingsStoreTest, LeftoversOfACrashNeverBlockASave) {
+    const fs::path outside = folder_ / "outside";
+    fs::create_directory(outside);
+    writeAll(outside / "precious", "not yours");
+    const std::string base = folder_.string() + "/" + SettingsStore::kFileName + ".";
+    const std::string mine = base + std::to_string(getpid()) + "-";
+    fs::create_directory(mine + "0.tmp");                      // the first name this process tries
+    fs::create_symlink(outside / "precious", mine + "1.tmp");  // the next one
+    writeAll(base + "999999-0.tmp", "a save killed half way");
+    fs::create_symlink(outside / "precious", base + "tmp");  // the older versions' name
+
+    SettingsStore* store = SettingsStore::getInstance();
+    store->setIntegerForKey("HighScore_RozeriRura", 6);
+    EXPECT_TRUE(store->lastSaveSucceeded());
+    // Links planted after the first save are never followed either.
+    for (int n = 0; n < 8; ++n) {
+        std::error_code ec;
+        fs::create_symlink(outside / "precious", mine + std::to_string(n) + ".tmp", ec);
+    }
+    store->setIntegerForKey("HighScore_RozeriRura", 7);
+    EXPECT_TRUE(store->lastSaveSucceeded());
+
+    EXPECT_EQ(reopen()->getIntegerForKey("HighScore_RozeriRura"), 7);
+    EXPECT_EQ(readAll(outside / "precious"), "not yours");
+    EXPECT_FALSE(fs::exists(base + "999999-0.tmp"));
+    EXPECT_FALSE(fs::is_symlink(base + "tmp"));
+    EXPECT_TRUE(fs::is_directory(mine + "0.tmp"));  // not ours to remove
+}
+
+// Runs the settings writer on the folder: its pid, its standard output in `out`.
+pid_t startWriter(const fs::path& folder, const std::string& name, int rounds, int seconds,
+                  const fs::path& out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string roundsText = std::to_string(rounds);
+    const std::string secondsText = std::to_string(seconds);
+    const std::string folderText = folder.string();
+    char* argv[] = {const_cast<char*>(SETTINGS_WRITER_EXE), const_cast<char*>(folderText.c_str()),
+                    const_cast<char*>(name.c_str()),        const_cast<char*>(roundsText.c_str()),
+                    const_cast<char*>(secondsText.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, SETTINGS_WRITER_EXE, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// Two processes save into one folder as fast as they can while this one reads the file: the
+// file is always whole, a counter never goes back (no save undoes the other's), and each
+// process's last value is there at the end.
+TEST_F(SettingsStoreTest, TwoProcessesOnOneFolderLoseNothing) {
+    constexpr int kRounds = 400;
+    constexpr int kSeconds = 4;
+    const fs::path outputs = folder_ / "outputs";
+    fs::create_directory(outputs);
+    const std::string names[2] = {"first", "second"};
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+        pids[i] = startWriter(folder_, names[i], kRounds, kSeconds, outputs / names[i]);
+        ASSERT_GT(pids[i], 0);
+    }
+    std::int64_t highest[2] = {0, 0};
+    int reads = 0;
+    bool running[2] = {true, true};
+    int status[2] = {0, 0};
+    while (running[0] || running[1]) {
+        for (int i = 0; i < 2; ++i) {
+            if (running[i] && waitpid(pids[i], &status[i], WNOHANG) == pids[i]) {
+                running[i] = false;
+            }
+        }
+        if (!fs::exists(file())) {
+            continue;  // before the first save
+        }
+        const std::string bytes = readAll(file());
+        ++reads;
+        auto parsed = engine::parsePlist(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                         bytes.size(), "settings.plist");
+        ASSERT_TRUE(parsed && parsed.value->isDict()) << "a torn file: '" << bytes << "'";
+        for (int i = 0; i < 2; ++i) {
+            if (const PlistValue* counter = parsed.value->find(names[i])) {
+                EXPECT_GE(counter->integer(), highest[i]) << names[i] << " went back";
+                highest[i] = std::max(highest[i], counter->integer());
+            }
+        }
+    }
+    const auto saved = parseFile(file());
+    ASSERT_TRUE(saved);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_TRUE(WIFEXITED(status[i]));
+        EXPECT_EQ(WEXITSTATUS(status[i]), 0);
+        const int last = std::atoi(readAll(outputs / names[i]).c_str());
+        EXPECT_GT(last, 0);
+        ASSERT_NE(saved->find(names[i]), nullptr);
+        EXPECT_EQ(saved->find(names[i])->integer(), last);
+    }
+    EXPECT_GT(reads, 0);
+    EXPECT_TRUE(temporaryFiles().empty());
 }
 
 }  // namespace

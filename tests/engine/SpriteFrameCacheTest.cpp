@@ -1,6 +1,8 @@
 // The texture cache and the sprite-frame cache: keys, removal by name or path, sheet reading
 // and the checks that keep bad frames out.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -100,15 +102,74 @@ TEST_F(SpriteFrameCacheTest, MissingOrBrokenImagesAreReportedOnceAndGiveNull) {
     EXPECT_EQ(occurrences(errors, "broken.png"), 1u) << errors;
 }
 
+// A PNG signature and IHDR chunk announcing width x height RGBA pixels, and nothing else.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    std::string ihdr = "IHDR";
+    for (std::uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            ihdr.push_back(char(v >> shift));
+        }
+    }
+    ihdr += std::string("\x08\x06\0\0\0", 5);
+    const auto crc = std::uint32_t(
+        crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size())));
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12);
+    png += ihdr;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        png.push_back(char(crc >> shift));
+    }
+    return png;
+}
+
+// Refused with one line naming the file, from the header alone, whichever way the file comes:
+// by name (sized from its header, decoded when drawn) or as bytes in memory.
 TEST_F(SpriteFrameCacheTest, HugePicturesAreRefusedBeforeDecoding) {
-    // A PNG header announcing 100000 x 100000 pixels, and nothing else.
-    static const char header[] =
-        "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0";
-    std::string png(header, sizeof header - 1);
-    ASSERT_TRUE(enginetest::writeTextFile(writablePath() + "huge.png", png));
+    const struct {
+        const char* name;
+        std::uint32_t width, height;
+        const char* reason;
+    } cases[] = {
+        {"huge.png", 100000, 100000, "8192 pixels on a side"},
+        {"wide.png", 8193, 1, "8192 pixels on a side"},
+        {"square.png", 8192, 8192, "64 MB decoded"},
+        {"tall.png", 1024, 16385, "8192 pixels on a side"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = pngHeaderOnly(c.width, c.height);
+        ASSERT_TRUE(enginetest::writeTextFile(writablePath() + c.name, png));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(engine::Texture2D::createWithFile(writablePath() + c.name), nullptr);
+        EXPECT_EQ(engine::Texture2D::createWithImageData(
+                      std::vector<std::uint8_t>(png.begin(), png.end()), c.name),
+                  nullptr);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(occurrences(errors, "\n"), 2u) << errors;
+        EXPECT_EQ(occurrences(errors, c.name), 2u) << errors;
+        EXPECT_EQ(occurrences(errors, c.reason), 2u) << errors;
+    }
+    // Within the limits, the size is taken from the header and the pixels wait for a draw.
+    ASSERT_TRUE(enginetest::writeTextFile(writablePath() + "big.png", pngHeaderOnly(4096, 4096)));
+    engine::Texture2D* big = engine::Texture2D::createWithFile(writablePath() + "big.png");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->getPixelsWide(), 4096);
+}
+
+// Pictures other than PNG tell their size only once decoded (SDL_image): the same limits.
+TEST_F(SpriteFrameCacheTest, OtherFormatsPastTheLimitsAreRefusedToo) {
+    SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(0, 8193, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(strip, nullptr);
+    std::vector<std::uint8_t> bmp(64u << 10);
+    SDL_RWops* to = SDL_RWFromMem(bmp.data(), int(bmp.size()));
+    ASSERT_EQ(SDL_SaveBMP_RW(strip, to, 0), 0);
+    bmp.resize(std::size_t(SDL_RWtell(to)));
+    SDL_RWclose(to);
+    SDL_FreeSurface(strip);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(engine::Texture2D::createWithFile(writablePath() + "huge.png"), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("huge.png"), std::string::npos);
+    EXPECT_EQ(engine::Texture2D::createWithImageData(bmp, "strip.bmp"), nullptr);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(errors, "\n"), 1u) << errors;
+    EXPECT_EQ(occurrences(errors, "8192 pixels on a side"), 1u) << errors;
 }
 
 // --- Sheets ---------------------------------------------------------------------------------

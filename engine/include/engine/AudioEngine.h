@@ -1,8 +1,9 @@
 // Audio engine: background music and sound effects behind a back end.
 // Back ends: SDL2_mixer for the window, a recording back end (headless runs and tests) that
-// keeps every call. A file that cannot be played is reported once and yields id 0.
+// keeps the latest calls. A file that cannot be played is reported once and yields id 0.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,9 +41,11 @@ struct AudioCall {
     float gain = 1.f;  // playEffect only
 };
 
-// Records every call with the file name as given. A name that FileUtils cannot find (or "")
+// Records the calls with the file name as given. A name that FileUtils cannot find (or "")
 // plays nothing: the call is still recorded, an effect gets id 0, and a missing name is
-// reported once.
+// reported once. Headless runs play for hours without anyone reading the calls, so only the
+// latest ones are kept: at least kKeptCalls of them (the oldest half goes when twice as many
+// have come), far more than a test makes between two clear()s. count() stays exact.
 class RecordingAudioBackend : public AudioBackend {
   public:
     void playBackgroundMusic(const std::string& path, bool loop) override;
@@ -59,14 +62,20 @@ class RecordingAudioBackend : public AudioBackend {
     void unloadEffect(const std::string& path) override;
     void setEffectsVolume(float volume) override;
 
+    // The latest calls, oldest first.
     const std::vector<AudioCall>& calls() const { return calls_; }
-    void clear() { calls_.clear(); }
+    void clear();
+    // Calls of that operation since the last clear(), kept or not.
     std::size_t count(const std::string& op) const;
+
+    static constexpr std::size_t kKeptCalls = 4096;
 
   private:
     bool playable(const std::string& file);
+    void record(AudioCall call);
 
     std::vector<AudioCall> calls_;
+    std::map<std::string, std::size_t, std::less<>> counts_;
     bool musicPlaying_ = false;
     unsigned nextId_ = 1;
     std::set<std::string> reported_;

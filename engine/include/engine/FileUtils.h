@@ -17,7 +17,8 @@ class FileUtils {
     // names anywhere below it ("background1.png" in assets/images/); the files are indexed
     // when the path is added, shallower ones first, then in name order, so the first match is
     // the same on every machine. Each path is asked in turn: the name directly below it, then
-    // (for a bare name) its index.
+    // (for a bare name) its index. A relative folder is taken from the current directory and
+    // kept absolute, so the full paths found are absolute too.
     void addSearchPath(const std::string& directory, bool recursive = false);
     void clearSearchPaths();
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
@@ -32,7 +33,8 @@ class FileUtils {
     bool isFileExist(const std::string& filename) const;
     void purgeCachedEntries() { resolved_.clear(); }
 
-    // The writable folder, with a trailing slash; "" means persistence is off.
+    // The writable folder, with a trailing slash; "" means persistence is off. Setting it
+    // removes what interrupted picture writes left there (see createFileExclusively).
     const std::string& getWritablePath() const { return writablePath_; }
     void setWritablePath(const std::string& directory);
     // A bare name goes into the writable folder; an absolute path is kept.
@@ -56,6 +58,14 @@ class FileUtils {
     bool removeFile(const std::string& path);
     // Called once a frame by the director; cheap when nothing is pending.
     void reclaimRemovedFiles();
+    // Creates a file for writing (0644): exclusively, never through a link, and locked (flock)
+    // for as long as it is open, so that others can tell it is being written. A stale regular
+    // file of that name (nobody holds its lock) is removed first; anything else there (a link,
+    // a folder, a file another process is writing) is left alone and the call fails (-1, errno
+    // EEXIST or EBUSY). Pictures are written this way under "<name>.png.partial", then renamed;
+    // such files that nobody holds, left by a crash, go when the writable folder is set.
+    int createFileExclusively(const std::string& path) const;
+
     // Creates the folder and its parents; true when it exists afterwards.
     bool createDirectories(const std::string& directory) const;
 
@@ -70,6 +80,7 @@ class FileUtils {
     std::string findInSearchPath(std::size_t index, const std::string& relativeName) const;
     std::string resolve(const std::string& filename) const;
     bool unlinkLater(const std::string& target);
+    void removeStalePartialPictures() const;
 
     // A removed file still open here, being truncated a slice at a time.
     struct Reclaiming {

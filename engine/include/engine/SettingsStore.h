@@ -1,21 +1,35 @@
 // Settings store: booleans and integers by string key, persisted in the writable folder.
 //
-// Every change rewrites the file the crash-safe way: a temporary file in the same folder,
-// write all, fsync, rename over the old file, fsync the folder. A failure before the rename
-// leaves the old file as it was and removes the temporary one; a failure to fsync the folder
-// leaves the new file in place, perhaps not yet durable. Either is reported on standard error
-// (a failed fsync is never retried; the next change saves afresh, and a run of failures is
-// reported once). Setting a value it already has writes nothing. A missing file means
-// defaults; an empty, damaged or unreadable file, or one holding anything but booleans and
-// ints, is moved aside (settings.corrupt) with one warning line and defaults apply. Reading a
-// value never writes.
+// Every change rewrites the file the crash-safe way: a temporary file of its own in the same
+// folder (created exclusively, never through a link), write all, fsync, rename over the old
+// file, fsync the folder. A failure before the rename leaves the old file as it was and removes
+// the temporary one; a failure to fsync the folder leaves the new file in place, perhaps not yet
+// durable. Either is reported on standard error (a failed fsync is never retried; the next
+// change saves afresh, and a run of failures is reported once). Setting a value it already has
+// writes nothing. Reading a value never writes.
+//
+// Several processes may share the folder. A save holds an advisory lock of the folder while it
+// reads the file again, applies only the keys this process changed and writes it, so one never
+// undoes another's change; a value read is the file's latest (the file is looked at again, one
+// stat, whenever a value is asked for). Temporary files left by a crash are removed by the
+// first save of a later process, under the lock, and never block a save.
+//
+// A missing file means defaults. Every entry that can be read is kept: one that cannot be read
+// as the type asked for (a string, a real, an integer past int) gives the default, with one
+// warning line, and stays in the file as it is, as do keys this program does not know. Only a
+// file that cannot be read or parsed at all is moved aside, to settings.corrupt-<UTC time>
+// (never over an earlier one; the latest kCorruptFilesKept are kept), with one warning line.
 #pragma once
 
 #include <sys/types.h>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+
+#include "engine/Plist.h"
 
 namespace engine {
 
@@ -33,7 +47,9 @@ struct FileOps {
 class SettingsStore {
   public:
     static constexpr const char* kFileName = "settings.plist";
+    // Damaged files are moved aside under this name, followed by "-" and the UTC time.
     static constexpr const char* kCorruptFileName = "settings.corrupt";
+    static constexpr int kCorruptFilesKept = 5;
 
     static SettingsStore* getInstance();
     // Forgets the instance; the next getInstance reads the file again.
@@ -55,16 +71,51 @@ class SettingsStore {
 
   private:
     SettingsStore();
-    void loadIfNeeded();
-    void save();
 
     struct Entry {
         bool isBool = false;
         long long value = 0;
+        bool operator==(const Entry&) const = default;
     };
-    std::map<std::string, Entry> values_;
+    // What tells one version of the file from another: each save renames a new file in.
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modifiedNs = 0;
+        long long changedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // The file as read: its entries, or why it cannot be used.
+    struct FileRead {
+        bool exists = false;
+        FileIdentity identity;
+        PlistValue::Dict entries;
+        std::string problem;
+    };
+
+    static std::optional<FileIdentity> identityOf(const std::string& path);
+    FileRead readFile() const;
+    void refresh();
+    std::optional<Entry> entryFor(const std::string& key, const char* typeName);
+    void set(const std::string& key, Entry entry);
+    void save();
+    bool writeFile(const PlistValue::Dict& entries, const char*& failedStep, int& failedErrno);
+    void moveAside(const std::string& problem, const FileIdentity& damaged);
+    void pruneCorruptFiles();
+    void removeStaleTemporaryFiles();
+    int lockFolder(bool& locked);
+
+    // The file's entries as last read or written, foreign and unreadable ones included.
+    PlistValue::Dict fileEntries_;
+    std::optional<FileIdentity> seen_;
+    // Values this process set that are not in the file yet.
+    std::map<std::string, Entry> changed_;
+    std::set<std::string> warned_;
     FileOps ops_;
+    int temporaryFilesMade_ = 0;
     bool loaded_ = false;
+    bool staleFilesRemoved_ = false;
     bool lastSaveOk_ = true;
     bool failureReported_ = false;
 };

@@ -34,8 +34,11 @@ class Texture2D : public Ref {
                                          const std::string& key);
     ~Texture2D() override;
 
-    // Pictures larger than this on either side are refused (hostile or broken files).
-    static constexpr int kMaxSide = 16384;
+    // Pictures larger than this on either side, or whose decoded pixels (4 bytes each) would
+    // take more than kMaxPictureBytes, are refused with one line, as a damaged file is: a
+    // hostile or broken header must not make us allocate gigabytes.
+    static constexpr int kMaxSide = 8192;
+    static constexpr std::uint64_t kMaxPictureBytes = 64u << 20;
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }

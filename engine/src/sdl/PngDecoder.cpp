@@ -30,8 +30,7 @@ constexpr std::uint32_t kMaxChunkLength = 0x7fffffff;
 // Deflate cannot do better than 258 bytes out of two bits; an image whose data is shorter than
 // that allows is refused before its surface is allocated.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
-// SDL surfaces index their pixels with int.
-constexpr std::uint64_t kMaxSurfaceBytes = 0x7fffffff;
+static_assert(kMaxPixelBytes <= 0x7fffffff, "SDL surfaces index their pixels with int");
 
 constexpr std::uint32_t chunkType(const char (&name)[5]) {
     return (std::uint32_t(std::uint8_t(name[0])) << 24) |
@@ -551,6 +550,9 @@ std::unique_ptr<BandReader> BandReader::open(std::vector<std::uint8_t> file, int
     if (header->interlace != 0 || header->depth == 16) {
         return fail("interlaced or 16-bit (left to SDL2_image)");
     }
+    if (std::uint64_t(header->width) * header->height * 4 > kMaxPixelBytes) {
+        return fail("picture too large");
+    }
     state->header = *header;
     if ((reason =
              readChunks(state->file.data(), state->file.size(), state->header, state->chunks))) {
@@ -649,7 +651,7 @@ SDL_Surface* decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
     if (header->depth == 16) {
         return fail("16-bit samples (left to SDL2_image)");
     }
-    if (std::uint64_t(header->width) * header->height * 4 > kMaxSurfaceBytes) {
+    if (std::uint64_t(header->width) * header->height * 4 > kMaxPixelBytes) {
         return fail("picture too large");
     }
     Chunks chunks;

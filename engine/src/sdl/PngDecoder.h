@@ -37,6 +37,10 @@ struct Header {
     int height = 0;
 };
 
+// Pictures whose RGBA32 pixels would pass this are refused before anything is allocated: the
+// game's largest sheet takes 17 MB, and a hostile header must not make us reserve gigabytes.
+inline constexpr std::uint64_t kMaxPixelBytes = 64u << 20;
+
 // The PNG signature and a well-formed IHDR as the first chunk (CRC checked, sides 1..maxSide, a
 // valid colour type and bit depth, known methods). Reads the first 33 bytes only. Interlaced and
 // 16-bit files have a header too: nullopt only when the bytes are not such a PNG.
@@ -44,7 +48,8 @@ std::optional<Header> readHeader(const std::uint8_t* data, std::size_t size, int
 
 // Decodes the whole picture to a new SDL_PIXELFORMAT_RGBA32 surface (straight alpha, pitch
 // width * 4) the caller frees with SDL_FreeSurface. Null when the file is not taken or broken (see
-// above); `why`, when given, then gets a short reason for the log. Safe on hostile input.
+// above) or its pixels would pass kMaxPixelBytes; `why`, when given, then gets a short reason for
+// the log. Safe on hostile input.
 SDL_Surface* decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
                         std::string* why = nullptr);
 

@@ -5,9 +5,14 @@
 #include "sdl/PngWriter.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "engine/FileUtils.h"
 
 namespace engine {
 
@@ -50,15 +55,30 @@ void PngWriter::onWarning(png_structp, const char*) {
 bool PngWriter::open(const std::string& path, int width, int height) {
     release();
     error_.clear();
+    device_ = 0;
+    inode_ = 0;
     if (width <= 0 || height <= 0 || width > int(PNG_USER_WIDTH_MAX) ||
         height > int(PNG_USER_HEIGHT_MAX)) {
         return fail("no picture of " + std::to_string(width) + "x" + std::to_string(height));
     }
     errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
+    // Never through a link planted under the name, never over a file another process writes.
+    const int fd = FileUtils::getInstance()->createFileExclusively(path);
+    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file_) {
-        return fail(std::strerror(errno));
+        const int error = errno;  // the caller may try another name on EEXIST or EBUSY
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+        fail(std::strerror(error));
+        errno = error;
+        return false;
     }
+    struct stat created {};
+    ::fstat(fd, &created);
+    device_ = created.st_dev;
+    inode_ = created.st_ino;
     png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
     info_ = png_ ? png_create_info_struct(png_) : nullptr;
     if (!png_ || !info_) {
@@ -116,6 +136,12 @@ bool PngWriter::finish() {
         return fail(std::strerror(errno));
     }
     return true;
+}
+
+bool PngWriter::isFileAt(const std::string& path) const {
+    struct stat named {};
+    return inode_ != 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == device_ &&
+           named.st_ino == inode_;
 }
 
 bool PngWriter::fail(const std::string& why) {

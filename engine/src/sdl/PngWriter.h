@@ -2,6 +2,7 @@
 // to be whole in memory. Tuned for screen captures: fast compression over the smallest file.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,8 @@ class PngWriter {
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
 
-    // Creates (or empties) the file and writes the header of a width x height picture.
+    // Creates the file (FileUtils::createFileExclusively: fails when something else is there)
+    // and writes the header of a width x height picture.
     bool open(const std::string& path, int width, int height);
     // The next `count` rows, top to bottom, `pitch` bytes apart; 3 bytes (red, green, blue) a
     // pixel.
@@ -30,6 +32,8 @@ class PngWriter {
 
     // Why the last call failed.
     const std::string& getError() const { return error_; }
+    // True when `path` still names the file this writer created (nobody replaced it).
+    bool isFileAt(const std::string& path) const;
 
   private:
     bool fail(const std::string& why);
@@ -40,6 +44,8 @@ class PngWriter {
     std::FILE* file_ = nullptr;
     png_struct_def* png_ = nullptr;
     png_info_def* info_ = nullptr;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     int width_ = 0;
     int height_ = 0;
     int rowsWritten_ = 0;

@@ -3,6 +3,7 @@
 #include "engine/ScreenCapture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <deque>
@@ -26,9 +27,13 @@ using Clock = std::chrono::steady_clock;
 // width of 1080.
 constexpr int kRowsPerStep = 8;
 
+// Names tried for the file being written when something not ours holds the usual one.
+constexpr int kPartialNamesTried = 8;
+
 // A frame read back, on its way into its file.
 struct PendingCapture {
     std::string fullPath;
+    std::string partialPath;
     Callback callback;
     FramePixels pixels;
     PngWriter writer;
@@ -50,8 +55,35 @@ struct RequestToken {
     RequestToken& operator=(const RequestToken&) = delete;
 };
 
-std::string partialPathOf(const std::string& fullPath) {
-    return fullPath + ".partial";
+// "<name>.png.partial", then "<name>.png.partial-1", -2...: FileUtils knows them all as
+// pictures on their way, and removes those a crash left.
+std::string partialPathOf(const std::string& fullPath, int attempt) {
+    return fullPath + ".partial" + (attempt == 0 ? "" : "-" + std::to_string(attempt));
+}
+
+// Removes the file being written, unless someone else's file has taken its name since.
+void removePartialFile(const PendingCapture& capture) {
+    if (capture.writer.isFileAt(capture.partialPath)) {
+        std::remove(capture.partialPath.c_str());
+    }
+}
+
+// Creates the file the picture is written into. Something that is not ours under its name (a
+// link, a folder, another process's capture) is left alone: the next name is tried.
+bool openPartialFile(PendingCapture& capture) {
+    for (int attempt = 0; attempt < kPartialNamesTried; ++attempt) {
+        capture.partialPath = partialPathOf(capture.fullPath, attempt);
+        if (capture.writer.open(capture.partialPath, capture.pixels.width, capture.pixels.height)) {
+            return true;
+        }
+        if (errno != EEXIST && errno != EBUSY) {
+            removePartialFile(capture);
+            break;
+        }
+    }
+    logError("captureScreen: cannot write '%s': %s", capture.partialPath.c_str(),
+             capture.writer.getError().c_str());
+    return false;
 }
 
 // Reads the drawn frame back and opens its file; false (reported) when either fails.
@@ -69,14 +101,7 @@ bool startCapture(PendingCapture& capture) {
         logError("captureScreen: '%s' not written", capture.fullPath.c_str());
         return false;
     }
-    const std::string partial = partialPathOf(capture.fullPath);
-    if (!capture.writer.open(partial, capture.pixels.width, capture.pixels.height)) {
-        logError("captureScreen: cannot write '%s': %s", partial.c_str(),
-                 capture.writer.getError().c_str());
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    return openPartialFile(capture);
 }
 
 // Compresses the next rows (never past the end of a strip), and lets a strip go once it is
@@ -106,17 +131,22 @@ bool isWritten(const PendingCapture& capture) {
 
 // Ends the file and gives it its real name; false (reported, nothing left) when that fails.
 bool finishFile(PendingCapture& capture) {
-    const std::string partial = partialPathOf(capture.fullPath);
+    const std::string& partial = capture.partialPath;
     if (!capture.writer.finish()) {
         logError("captureScreen: cannot write '%s': %s", capture.fullPath.c_str(),
                  capture.writer.getError().c_str());
-        std::remove(partial.c_str());
+        removePartialFile(capture);
+        return false;
+    }
+    // Only our own picture goes under the real name.
+    if (!capture.writer.isFileAt(partial)) {
+        logError("captureScreen: '%s' was replaced while written", partial.c_str());
         return false;
     }
     if (std::rename(partial.c_str(), capture.fullPath.c_str()) != 0) {
         logError("captureScreen: cannot rename '%s' to '%s'", partial.c_str(),
                  capture.fullPath.c_str());
-        std::remove(partial.c_str());
+        removePartialFile(capture);
         return false;
     }
     return true;
@@ -149,7 +179,7 @@ void advanceCaptures(Clock::time_point deadline, int rowsOwed) {
             succeeded = finishFile(*done);
         } else {
             // The writer has closed the file already.
-            std::remove(partialPathOf(done->fullPath).c_str());
+            removePartialFile(*done);
         }
         if (done->callback) {
             done->callback(succeeded, done->fullPath);

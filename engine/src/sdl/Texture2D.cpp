@@ -40,14 +40,25 @@ std::optional<PngSize> pngSizeOf(const std::vector<std::uint8_t>& bytes) {
     return PngSize{std::uint32_t(header->width), std::uint32_t(header->height)};
 }
 
-bool tooLarge(const PngSize& size) {
-    return size.width > std::uint32_t(Texture2D::kMaxSide) ||
-           size.height > std::uint32_t(Texture2D::kMaxSide);
+static_assert(Texture2D::kMaxPictureBytes == png::kMaxPixelBytes,
+              "the loader and the PNG decoder refuse the same pictures");
+
+// Why a picture of that size is refused; "" when it is not.
+std::string sizeProblem(std::uint64_t width, std::uint64_t height) {
+    if (width > std::uint64_t(Texture2D::kMaxSide) || height > std::uint64_t(Texture2D::kMaxSide)) {
+        return "is larger than " + std::to_string(Texture2D::kMaxSide) + " pixels on a side";
+    }
+    if (width * height * 4 > Texture2D::kMaxPictureBytes) {
+        return "would take more than " + std::to_string(Texture2D::kMaxPictureBytes >> 20) +
+               " MB decoded";
+    }
+    return "";
 }
 
-bool pngHeaderTooLarge(const std::vector<std::uint8_t>& bytes) {
+// The same for a PNG's header; "" when the bytes are not a PNG (the decoders say why).
+std::string pngSizeProblem(const std::vector<std::uint8_t>& bytes) {
     auto size = pngSizeOf(bytes);
-    return size && tooLarge(*size);
+    return size ? sizeProblem(size->width, size->height) : "";
 }
 
 // Any picture SDL_image reads, as RGBA32; null (reason in IMG_GetError) when it cannot. The
@@ -63,6 +74,14 @@ SDL_Surface* decodeToRgba(const std::vector<std::uint8_t>& bytes) {
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    // A PNG's size was checked before; other formats tell theirs only once decoded.
+    if (const std::string problem =
+            surface ? sizeProblem(std::uint64_t(surface->w), std::uint64_t(surface->h)) : "";
+        !problem.empty()) {
+        SDL_FreeSurface(surface);
+        SDL_SetError("%s", problem.c_str());
+        return nullptr;
+    }
     if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(surface);
@@ -211,8 +230,8 @@ Texture2D* Texture2D::createWithFile(const std::string& path) {
         return nullptr;
     }
     if (auto size = pngSizeOf(*head)) {
-        if (tooLarge(*size)) {
-            logError("Texture2D: '%s' is larger than %d pixels on a side", path.c_str(), kMaxSide);
+        if (const std::string problem = sizeProblem(size->width, size->height); !problem.empty()) {
+            logError("Texture2D: '%s' %s", path.c_str(), problem.c_str());
             return nullptr;
         }
         return createDecodedOnFirstUse(path, fullPath, int(size->width), int(size->height));
@@ -247,8 +266,8 @@ Texture2D* Texture2D::createWithImageData(const std::vector<std::uint8_t>& bytes
         logError("Texture2D: '%s' is empty or too large", key.c_str());
         return nullptr;
     }
-    if (pngHeaderTooLarge(bytes)) {
-        logError("Texture2D: '%s' is larger than %d pixels on a side", key.c_str(), kMaxSide);
+    if (const std::string problem = pngSizeProblem(bytes); !problem.empty()) {
+        logError("Texture2D: '%s' %s", key.c_str(), problem.c_str());
         return nullptr;
     }
     SDL_Surface* surface = decodeToRgba(bytes);
@@ -263,7 +282,8 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
     if (!surface) {
         return nullptr;
     }
-    if (surface->w <= 0 || surface->h <= 0 || surface->w > kMaxSide || surface->h > kMaxSide) {
+    if (surface->w <= 0 || surface->h <= 0 ||
+        !sizeProblem(std::uint64_t(surface->w), std::uint64_t(surface->h)).empty()) {
         logError("Texture2D: '%s' has an unusable size %dx%d", key.c_str(), surface->w, surface->h);
         SDL_FreeSurface(surface);
         return nullptr;
@@ -518,8 +538,8 @@ void Texture2D::decodePixelsFromFile() {
     SDL_Surface* decoded = nullptr;
     if (!bytes) {
         SDL_SetError("cannot read the file");
-    } else if (pngHeaderTooLarge(*bytes)) {
-        SDL_SetError("larger than %d pixels on a side", kMaxSide);
+    } else if (const std::string problem = pngSizeProblem(*bytes); !problem.empty()) {
+        SDL_SetError("%s", problem.c_str());
     } else {
         decoded = decodeToRgba(*bytes);
     }
