@@ -240,7 +240,7 @@ TEST(WatchedOptions, AWatchedDemoOrReplayShowsTheTouchesAndLeavesThePopupUp) {
         {{"--headless", "--autoplay"}, false, 0.f},
         {{"--headless", "--replay", "r.rec"}, false, 0.f},
         {{"--show-touches"}, true, 0.f},
-        {{"--headless", "--show-touches"}, true, 0.f},
+        {{"--headless", "--show-touches", "--frames", "1"}, true, 0.f},
         {{"--autoplay", "--hide-touches"}, false, kWatchedPopupSeconds},
     };
     for (const Case& c : cases) {
