@@ -109,6 +109,44 @@ bool writeOutputFile(const std::string& path, std::string_view text, std::string
     return writeInPlace(path, S_ISREG(target.st_mode), text, whyNot);
 }
 
+std::FILE* openOutputStream(const std::string& path, std::string& whyNot) {
+    int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        if (errno != ENOENT) {
+            whyNot = reason("cannot create", path, errno);
+            return nullptr;
+        }
+        flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+    } else if (S_ISREG(link.st_mode)) {
+        flags |= O_TRUNC | O_NOFOLLOW;
+    } else {
+        struct stat target = link;
+        if (S_ISLNK(link.st_mode) && ::stat(path.c_str(), &target) != 0) {
+            whyNot = errno == ENOENT ? path + " is a link to nothing; not following it"
+                                     : reason("cannot create", path, errno);
+            return nullptr;
+        }
+        if (S_ISDIR(target.st_mode)) {
+            whyNot = path + " is a folder";
+            return nullptr;
+        }
+        if (S_ISREG(target.st_mode))
+            flags |= O_TRUNC;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        whyNot = reason("cannot create", path, errno);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file) {
+        whyNot = reason("cannot create", path, errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 bool writeStandardOutput(std::string_view text, std::string& whyNot) {
     // Only this write's failure is reported, not one of an earlier line.
     std::clearerr(stdout);

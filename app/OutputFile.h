@@ -2,6 +2,7 @@
 // standard output, with every write checked.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ namespace runner {
 // - A link: written through, in place, as a shell's "> link" would; the link stays a link.
 //   A link to nothing is refused rather than followed to create a file elsewhere.
 bool writeOutputFile(const std::string& path, std::string_view text, std::string& whyNot);
+
+// Opens the path for a stream written over a whole run (--record), by the same rules: a new
+// file is created exclusively and never through a link, an existing regular file is emptied
+// (and refused if a link took its place), a link to an existing file, a device or a pipe is
+// written in place. Null with the reason.
+std::FILE* openOutputStream(const std::string& path, std::string& whyNot);
 
 // All of the text to standard output, flushed; false with the reason when any of it is lost
 // (a full device, a closed pipe).

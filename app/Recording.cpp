@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Options.h"
+#include "OutputFile.h"
 #include "TextLines.h"
 #include "TouchTracker.h"
 
@@ -80,11 +82,11 @@ struct Reader {
     std::string device(const std::vector<std::string_view>& w) {
         if (w.size() != 3 || w[0] != "device")
             return "expected 'device WIDTH HEIGHT'";
-        auto width = parseInteger(w[1], 1, 16384);
-        auto height = parseInteger(w[2], 1, 16384);
-        if (!width || !height)
+        // The same screens the command line accepts: a hostile size could stall the game.
+        auto size = parseDeviceSize(std::string(w[1]) + "x" + std::string(w[2]));
+        if (!size)
             return "bad device size";
-        recording.device = engine::Size(static_cast<float>(*width), static_cast<float>(*height));
+        recording.device = *size;
         expect = version >= 2 ? Expect::Assets : Expect::Body;
         return {};
     }
@@ -292,11 +294,9 @@ RecordingWriter::~RecordingWriter() {
 bool RecordingWriter::open(const std::string& path, const engine::Size& device,
                            const StartState& start, std::string& whyNot) {
     close();
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
-        whyNot = "cannot create " + path + ": " + std::strerror(errno);
+    file_ = openOutputStream(path, whyNot);
+    if (!file_)
         return false;
-    }
     failed_ = std::fprintf(file_, "%s %d\ndevice %d %d\n", kRecordingMagic, kRecordingVersion,
                            static_cast<int>(device.width), static_cast<int>(device.height)) < 0;
     writeStart(start);

@@ -84,9 +84,9 @@ TEST(Recording, BadFilesNameTheLine) {
         {header, 3},
         {header + "down 1 1 0\n", 4},
         {v2 + "settings none\n", 5},
-        {"zellivan-recording 2\ndevice 10 10\nsettings none\nframe 0.1\n", 3},
-        {"zellivan-recording 2\ndevice 10 10\nassets 0123\n", 3},
-        {"zellivan-recording 2\ndevice 10 10\nassets 0123456789ABCDEF\n", 3},
+        {"zellivan-recording 2\ndevice 100 100\nsettings none\nframe 0.1\n", 3},
+        {"zellivan-recording 2\ndevice 100 100\nassets 0123\n", 3},
+        {"zellivan-recording 2\ndevice 100 100\nassets 0123456789ABCDEF\n", 3},
         {v2 + "frame 0.1\n", 4},
         {v2 + "settings 99999999999\n", 4},
         {v2 + "settings -1\n", 4},
@@ -112,6 +112,8 @@ TEST(Recording, BadFilesNameTheLine) {
         {"zellivan-recording 1\nframe 0.1\n", 2},
         {"zellivan-recording 1\ndevice 0 10\n", 2},
         {"zellivan-recording 1\ndevice 10 99999\n", 2},
+        {"zellivan-recording 1\ndevice 8192 64\n", 2},
+        {"zellivan-recording 1\ndevice 16384 1\n", 2},
         {header + "frame\n", 3},
         {header + "frame 0.1 0.2\n", 3},
         {header + "frame -0.1\n", 3},
@@ -143,7 +145,7 @@ TEST(Recording, AShortLineCannotBuildAHugePath) {
     // Each line repeats the long path above it: 40 bytes read, 4000 built.
     const std::string digests = " 00000000 00000000 00000000\n";
     std::string text =
-        "zellivan-recording 2\ndevice 10 10\nassets 0123456789abcdef\n"
+        "zellivan-recording 2\ndevice 100 100\nassets 0123456789abcdef\n"
         "settings none\nframe 0.1\ncheck 1\nnode 0 " +
         std::string(4000, 'a') + digests;
     const std::size_t lines = kMaxRecordedPathBytes / 4000 + 1;
@@ -157,7 +159,7 @@ TEST(Recording, AShortLineCannotBuildAHugePath) {
 
 TEST(Recording, InputAfterTheLastFrameIsDropped) {
     RecordingParseResult r =
-        parseRecording("zellivan-recording 1\ndevice 10 10\nframe 0.01\ndown 1 1 0\n");
+        parseRecording("zellivan-recording 1\ndevice 100 100\nframe 0.01\ndown 1 1 0\n");
     ASSERT_FALSE(r.error);
     ASSERT_EQ(r.recording.frames.size(), 1u);
     EXPECT_TRUE(r.recording.frames[0].input.empty());

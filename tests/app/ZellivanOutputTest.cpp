@@ -189,5 +189,28 @@ TEST_F(ZellivanOutput, OptionErrorsNameTheOptionAndTheReason) {
     }
 }
 
+TEST_F(ZellivanOutput, ARecordingIsCreatedWithoutFollowingAPlantedLink) {
+    auto recordTo = [&](const std::string& target) {
+        return runZellivan({"--demo", "--headless", "--data-dir", path("data"), "--frames", "2",
+                            "--record", target});
+    };
+    // A link to nothing is refused rather than followed to create a file elsewhere.
+    fs::create_symlink(path("nowhere.rec"), path("planted.rec"));
+    ProcessResult planted = recordTo(path("planted.rec"));
+    EXPECT_NE(planted.exitCode, 0);
+    EXPECT_NE(planted.err.find("is a link to nothing"), std::string::npos) << planted.err;
+    EXPECT_FALSE(fs::exists(path("nowhere.rec")));
+
+    // A regular file is emptied and written; a new one is created.
+    writeFile(path("old.rec"), std::string(100000, 'x'));
+    ProcessResult old = recordTo(path("old.rec"));
+    EXPECT_EQ(old.exitCode, 0) << old.err;
+    EXPECT_EQ(readFile(path("old.rec")).rfind("zellivan-recording", 0), 0u);
+    EXPECT_LT(fs::file_size(path("old.rec")), 100000u);
+    ProcessResult fresh = recordTo(path("new.rec"));
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+    EXPECT_TRUE(fs::is_regular_file(path("new.rec")));
+}
+
 }  // namespace
 }  // namespace apptest
