@@ -73,6 +73,54 @@ async function getCaught(page, fingers) {
   return waitForScene(page, has('Game Over'), 'the game-over popup');
 }
 
+async function waitFor(read, check, what, timeoutMs = 10000) {
+  const start = Date.now();
+  let value;
+  while (Date.now() - start < timeoutMs) {
+    value = await read();
+    if (check(value)) return value;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}; last: ${JSON.stringify(value)}`);
+}
+
+const state = (page) => page.evaluate(() => window.zellivanState());
+
+// Another tab in front hides the page, as switching tabs or locking a phone does.
+async function hideAndShow(page, whileHidden) {
+  const other = await page.browser().newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 });
+  await whileHidden();
+  await other.close();
+  await page.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 5000 });
+}
+
+// The best score in the settings file as IndexedDB holds it (the store of the folder the page
+// mounts: database "/zellivan", object store FILE_DATA, keyed by path).
+function storedHighScore(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/zellivan');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA')
+        .get('/zellivan/settings.plist');
+      get.onsuccess = () => {
+        const entry = get.result;
+        db.close();
+        if (!entry || !entry.contents) return resolve(null);
+        const text = new TextDecoder().decode(entry.contents);
+        const m = /<key>HighScore_RozeriRura<\/key>\s*<integer>(\d+)<\/integer>/.exec(text);
+        resolve(m ? Number(m[1]) : null);
+      };
+      get.onerror = () => resolve(null);
+    };
+  }));
+}
+
 const server = await serveSite(site);
 const { browser, close } = await startBrowser();
 try {
@@ -113,6 +161,59 @@ try {
     assert.equal(popup.best, popup.score, 'the first game sets the best score');
     await sleep(800);
     await page.screenshot({ path: path.join(output, 'popup.png') });
+  });
+
+  await step('Play Again starts a new game', async () => {
+    await sleep(POPUP_TAKES_PRESSES_MS);
+    await tapScene(page, fingers, labelPosition(await dump(page), 'Play Again'));
+    await waitForScene(page, has('Dodge 2 Cats'), 'the new game\'s first level');
+  });
+
+  await step('hiding the page during play ends the held touch and pauses; showing it resumes',
+    async () => {
+      await tapScene(page, fingers, CENTRE);
+      await waitForScene(page, has('Hold Finger Down'), 'the hold prompt');
+      await fingers.press(await pagePoint(page, CENTRE));
+      await waitForScene(page, (s) => !has('Hold Finger Down')(s), 'play to start');
+      assert.equal((await state(page)).animating, true);
+      await hideAndShow(page, async () => {
+        await waitFor(() => state(page), (s) => !s.animating, 'the game to pause');
+      });
+      await waitFor(() => state(page), (s) => s.animating, 'the game to resume');
+      // The finger that was down is gone, and with it the game; no cat caught it.
+      const scene = await waitForScene(page, has('Game Over'), 'the game-over popup');
+      await fingers.lift();
+      const popup = popupOf(scene);
+      console.log('     popup:', JSON.stringify(popup.texts));
+      assert.ok(!popup.texts.includes('Cats caught your finger'));
+    });
+  await page.close();
+
+  // The computer finger plays one game; it gets past the first level, so beats the default
+  // best of 2, which is saved when the popup opens; then its run ends.
+  let best = 0;
+  const autoplay = await openGame(browser, server.url + '?autoplay=1', consoleLines);
+  await step('an autoplayed game prints its line, and its new best is in IndexedDB', async () => {
+    const line = await waitFor(async () => consoleLines.find((l) => /^game 1: /.test(l)),
+      (l) => l, 'the line of the autoplayed game', 110000);
+    console.log('     ' + line);
+    const m = /^game 1: level (\d+), score (\d+), \S/.exec(line);
+    assert.ok(m, line);
+    best = Number(m[2]);
+    assert.ok(best > 2, `score ${best}`);
+    assert.equal(await waitFor(() => storedHighScore(autoplay), (v) => v === best,
+      'the best score in IndexedDB'), best);
+  });
+  await autoplay.close();
+
+  await step('after a reload the records are back: no How to Play pages, the same best', async () => {
+    const again = await openGame(browser, server.url, consoleLines);
+    const touch = await Fingers.of(again);
+    await waitForScene(again, has('Tap to Begin'), 'the title');
+    assert.ok(!shownTexts(await dump(again)).includes('How to Play'));
+    await startLevel(again, touch);
+    const popup = popupOf(await getCaught(again, touch));
+    assert.equal(popup.best, best, 'the best score from before the reload');
   });
 } finally {
   await close();

@@ -45,6 +45,9 @@ Module['zellivanFirstFrame'] = function () {
 window.zellivanDump = function () {
   return UTF8ToString(Module['_zellivan_dump']());
 };
+window.zellivanState = function () {
+  return JSON.parse(UTF8ToString(Module['_zellivan_state']()));
+};
 window.zellivanFrameStats = function (reset) {
   return JSON.parse(UTF8ToString(Module['_zellivan_frame_stats'](reset ? 1 : 0)));
 };

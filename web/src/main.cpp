@@ -12,6 +12,7 @@
 #include "HostBridge.h"
 #include "Runner.h"
 #include "SceneDump.h"
+#include "engine/Director.h"
 #include "engine/SettingsStore.h"
 
 namespace {
@@ -54,6 +55,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_frame_stats(int reset) {
     lastText() = frameStats().toJson();
     if (reset)
         frameStats().reset();
+    return lastText().c_str();
+}
+
+// Whether the game runs its frames (not while the page is hidden).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_state() {
+    engine::Director* director = engine::Director::getInstanceIfCreated();
+    lastText() = std::string("{\"animating\": ") +
+                 (director && director->isAnimating() ? "true" : "false") + "}";
     return lastText().c_str();
 }
 
