@@ -84,6 +84,16 @@ async function waitFor(read, check, what, timeoutMs = 10000) {
   throw new Error(`timed out waiting for ${what}; last: ${JSON.stringify(value)}`);
 }
 
+const audioState = (page) => () =>
+  page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+
+// The page's own error box, once it shows.
+async function pageError(page) {
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('error')).display !== 'none',
+    { timeout: 15000 });
+  return page.evaluate(() => document.querySelector('#error .why').textContent);
+}
+
 const state = (page) => page.evaluate(() => window.zellivanState());
 
 // Another tab in front hides the page, as switching tabs or locking a phone does.
@@ -139,6 +149,17 @@ try {
     await waitForScene(page, has('Tap to Begin'), 'the title');
     await sleep(500);
     await page.screenshot({ path: path.join(output, 'title.png') });
+  });
+
+  await step('sound starts on the first tap; M and S switch music and sound effects', async () => {
+    // Browsers keep audio locked until a gesture and SDL resumes it on the first one; headless
+    // chromium counts the page as already used, so only the running sound is checked.
+    await waitFor(audioState(page), (s) => s === 'running', 'the audio to run after the taps');
+    for (const [key, note] of [['m', 'Music off'], ['m', 'Music on'], ['s', 'Sound effects off'],
+      ['s', 'Sound effects on']]) {
+      await page.keyboard.press(key);
+      await waitForScene(page, has(note), `the note '${note}'`, 5000);
+    }
   });
 
   await step('touches start a level, hold and move the finger, and a cat catches it', async () => {
@@ -214,6 +235,29 @@ try {
     await startLevel(again, touch);
     const popup = popupOf(await getCaught(again, touch));
     assert.equal(popup.best, best, 'the best score from before the reload');
+  });
+
+  await step('the page says so when a file fails to load or WebGL is missing', async () => {
+    const broken = await serveSite(site, { missing: ['zellivan.data'] });
+    try {
+      const context = await browser.createBrowserContext();
+      const noData = await context.newPage();
+      await noData.goto(broken.url);
+      const why = await pageError(noData);
+      console.log('     no data file: ' + why);
+      assert.match(why, /failed to load.*zellivan\.data/);
+      const noGL = await context.newPage();
+      await noGL.evaluateOnNewDocument(() => {
+        HTMLCanvasElement.prototype.getContext = () => null;
+      });
+      await noGL.goto(broken.url);
+      const whyGL = await pageError(noGL);
+      console.log('     no WebGL: ' + whyGL);
+      assert.match(whyGL, /WebGL/);
+      await context.close();
+    } finally {
+      await broken.close();
+    }
   });
 } finally {
   await close();

@@ -18,7 +18,8 @@ const TYPES = {
 };
 
 // Serves the folder on 127.0.0.1 at a free port; counts the bytes of each file it sends.
-export async function serveSite(root) {
+// Files named in `missing` answer 404, as on a host where they failed to upload.
+export async function serveSite(root, { missing = [] } = {}) {
   const sent = new Map();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -28,7 +29,7 @@ export async function serveSite(root) {
       return;
     }
     fs.readFile(file, (error, bytes) => {
-      if (error) {
+      if (error || missing.includes(path.basename(file))) {
         response.writeHead(404).end();
         return;
       }
@@ -55,7 +56,9 @@ export async function startBrowser() {
   const args = [
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--disable-quic', '--autoplay-policy=no-user-gesture-required',
+    '--disable-quic',
+    // As a phone's browser does: no sound before the first gesture.
+    '--autoplay-policy=user-gesture-required',
   ];
   // Chromium's sandbox cannot start as root; anyone else keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

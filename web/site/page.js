@@ -106,7 +106,13 @@
   });
   document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
   window.addEventListener('error', function (e) {
-    showError('It stopped: ' + (e.message || e.error || 'an error in the page'));
+    var what = String(e.message || e.error || 'an error in the page').replace(/^Uncaught (Error: )?/, '');
+    // The asset loader reports a failed download by throwing with the file's address.
+    if (/zellivan\.(data|wasm|js)/.test(what)) {
+      showError('A file of the game failed to load (' + what + '). Reload the page to try again.');
+    } else {
+      showError('It stopped: ' + what);
+    }
   });
   window.addEventListener('unhandledrejection', function (e) {
     showError('It stopped: ' + (e.reason && e.reason.message ? e.reason.message : e.reason));
