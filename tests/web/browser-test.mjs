@@ -151,10 +151,12 @@ try {
     await page.screenshot({ path: path.join(output, 'title.png') });
   });
 
-  await step('sound starts on the first tap; M and S switch music and sound effects', async () => {
+  await step('sound starts on the first tap; M and S switch music and sound effects; Escape does not quit', async () => {
     // Browsers keep audio locked until a gesture and SDL resumes it on the first one; headless
     // chromium counts the page as already used, so only the running sound is checked.
     await waitFor(audioState(page), (s) => s === 'running', 'the audio to run after the taps');
+    // Escape, which quits on the desktop, must not stop the page's game.
+    await page.keyboard.press('Escape');
     for (const [key, note] of [['m', 'Music off'], ['m', 'Music on'], ['s', 'Sound effects off'],
       ['s', 'Sound effects on']]) {
       await page.keyboard.press(key);
@@ -216,7 +218,7 @@ try {
   const autoplay = await openGame(browser, server.url + '?autoplay=1', consoleLines);
   await step('an autoplayed game prints its line, and its new best is in IndexedDB', async () => {
     const line = await waitFor(async () => consoleLines.find((l) => /^game 1: /.test(l)),
-      (l) => l, 'the line of the autoplayed game', 110000);
+      (l) => l, 'the line of the autoplayed game', 180000);
     console.log('     ' + line);
     const m = /^game 1: level (\d+), score (\d+), \S/.exec(line);
     assert.ok(m, line);

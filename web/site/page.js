@@ -105,6 +105,11 @@
     document.addEventListener(name, function (e) { e.preventDefault(); }, { passive: false });
   });
   document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
+  // Escape quits the desktop game, which here would leave a dead page; F11 is the browser's own
+  // full screen. Neither reaches the game (this listener runs before SDL's).
+  window.addEventListener('keydown', function (e) {
+    if (e.key === 'Escape' || e.key === 'F11') e.stopImmediatePropagation();
+  }, true);
   window.addEventListener('error', function (e) {
     var what = String(e.message || e.error || 'an error in the page').replace(/^Uncaught (Error: )?/, '');
     // The asset loader reports a failed download by throwing with the file's address.

@@ -20,7 +20,7 @@ bool BrowserLoop::FileStamp::operator==(const FileStamp& other) const {
 }
 
 void BrowserLoop::run(const runner::FrameStep& step) {
-    step_ = &step;
+    step_ = step;
     // SDL listens for visibility changes first and queues "hidden"; this handler then runs a
     // frame right away, because a hidden page gets no more frames to hear it in, and the music
     // would play on.
@@ -41,7 +41,7 @@ void BrowserLoop::frameCallback(void* self) {
 void BrowserLoop::frame() {
     if (over_)
         return;
-    if (!(*step_)()) {
+    if (!step_()) {
         // An autoplay run with a number of games is over; the page keeps its last frame.
         over_ = true;
         emscripten_cancel_main_loop();

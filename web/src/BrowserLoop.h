@@ -39,7 +39,7 @@ class BrowserLoop {
 
     std::string settingsFile_;
     FileStamp savedStamp_;
-    const runner::FrameStep* step_ = nullptr;
+    runner::FrameStep step_;
     bool over_ = false;
     bool firstFrameShown_ = false;
 };
