@@ -1,6 +1,6 @@
-// std::from_chars for double: the subject sequence is matched here exactly as from_chars
-// defines it (no blanks, no '+', no hex prefix; "inf", "infinity", "nan"), then converted by
-// strtod, whose "C" locale decimal point is the game's (it never changes the locale).
+// std::from_chars for double (web::parseDouble): the subject sequence is matched here exactly as
+// from_chars defines it (no blanks, no '+', no hex prefix; "inf", "infinity", "nan"), then
+// converted by strtod, whose "C" locale decimal point is the game's (it never changes the locale).
 #include "FloatFromChars.h"
 
 #include <cerrno>
@@ -81,25 +81,36 @@ const char* matchNumber(const char* first, const char* last, std::chars_format f
 
 }  // namespace
 
-namespace std {
+namespace web {
 
-from_chars_result from_chars(const char* first, const char* last, double& value,
-                             chars_format format) {
+std::from_chars_result parseDouble(const char* first, const char* last, double& value,
+                                   std::chars_format format) {
     const char* start = first;
     if (start < last && *start == '-')
         ++start;
     const char* end = matchNumber(start, last, format);
     if (end == start)
-        return {first, errc::invalid_argument};
+        return {first, std::errc::invalid_argument};
     // strtod needs a terminated string; numbers in the game's files are short.
     std::string text(first, end);
     errno = 0;
     char* stop = nullptr;
     double parsed = std::strtod(text.c_str(), &stop);
     if (errno == ERANGE)
-        return {end, errc::result_out_of_range};
+        return {end, std::errc::result_out_of_range};
     value = parsed;
-    return {first + (stop - text.c_str()), errc()};
+    return {first + (stop - text.c_str()), std::errc()};
+}
+
+}  // namespace web
+
+#ifdef __EMSCRIPTEN__
+namespace std {
+
+from_chars_result from_chars(const char* first, const char* last, double& value,
+                             chars_format format) {
+    return web::parseDouble(first, last, value, format);
 }
 
 }  // namespace std
+#endif
