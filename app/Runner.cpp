@@ -323,28 +323,38 @@ void Runner::retitleWindow() {
 // --- The loop ---------------------------------------------------------------------------
 
 int Runner::loop(FrameDriver& driver, Session& session) {
-    for (;;) {
-        if (stopSignal() != 0)
-            break;
-        double frameStart = nowSeconds();
-        if (window_ && !window_->pumpEvents())
-            break;
-        std::optional<float> delta = driver.nextFrame(session);
-        if (!delta)
-            break;
-        if (observer_) {
-            runObservedFrame(session, *delta);
-        } else {
-            session.runFrame(*delta);
+    if (loopHost_) {
+        loopHost_([this, &driver, &session] { return stepFrame(driver, session); });
+    } else {
+        for (;;) {
+            double frameStart = nowSeconds();
+            if (!stepFrame(driver, session))
+                break;
+            if (window_)
+                paceWindowFrame(frameStart);
         }
-        if (window_)
-            paceWindowFrame(frameStart);
     }
     // A screenshot asked for in the last frames is still being written.
     engine::utils::finishPendingCaptures();
     if (int signal = stopSignal())
         return exitCodeForSignal(signal);
     return driver.exitCode();
+}
+
+bool Runner::stepFrame(FrameDriver& driver, Session& session) {
+    if (stopSignal() != 0)
+        return false;
+    if (window_ && !window_->pumpEvents())
+        return false;
+    std::optional<float> delta = driver.nextFrame(session);
+    if (!delta)
+        return false;
+    if (observer_) {
+        runObservedFrame(session, *delta);
+    } else {
+        session.runFrame(*delta);
+    }
+    return true;
 }
 
 void Runner::runObservedFrame(Session& session, float delta) {

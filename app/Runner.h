@@ -35,6 +35,11 @@ struct FrameTiming {
     bool drawn = false;
 };
 using FrameObserver = std::function<void(const FrameTiming&)>;
+// One frame of the run (input, logic, drawing); false once the run is over.
+using FrameStep = std::function<bool()>;
+// Drives the frames from a loop of its own (the browser's per-frame callback) instead of the
+// runner's: it calls the step once a frame. It may never return (the browser's loop does not).
+using LoopHost = std::function<void(const FrameStep& step)>;
 
 // The whole program: parses the command line, runs, and returns the exit code
 // (0 success, 1 a failure while running, 2 a bad command line, script or recording).
@@ -53,6 +58,8 @@ class Runner {
     void setFrameObserver(FrameObserver observer) { observer_ = std::move(observer); }
     // Headless runs skip frames nobody sees; a benchmark of drawing asks for every one.
     void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
+    // Without a host the runner loops itself, paced by the window or as fast as it can.
+    void setLoopHost(LoopHost host) { loopHost_ = std::move(host); }
     int run(const AppFactory& makeApp);
 
   private:
@@ -65,6 +72,7 @@ class Runner {
     void disconnectWindow();
     void retitleWindow();
     int loop(FrameDriver& driver, Session& session);
+    bool stepFrame(FrameDriver& driver, Session& session);
     void runObservedFrame(Session& session, float delta);
     void paceWindowFrame(double frameStartSeconds);
     bool writeFinalDump();
@@ -77,6 +85,7 @@ class Runner {
     std::optional<StartState> recordedStart_;
     KeyHandler onKey_;
     FrameObserver observer_;
+    LoopHost loopHost_;
     bool drawEveryFrame_ = false;
     std::uint64_t observedFrames_ = 0;
     std::unique_ptr<engine::Window> window_;

@@ -2,8 +2,8 @@
 //
 // The device screen is letterboxed into the window (aspect kept). Mouse and touch-screen
 // fingers become touches in view coordinates (device pixels, origin top-left): the mouse is
-// touch 0, fingers get ids from 1. Losing focus or minimising reports "background", regaining
-// it "foreground". F11 toggles desktop fullscreen; Escape or closing asks to quit.
+// touch 0, fingers get ids from 1. Losing focus, minimising or hiding reports "background",
+// regaining it "foreground". F11 toggles desktop fullscreen; Escape or closing asks to quit.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +58,8 @@ class Window {
     // The window's drawable size in pixels (larger than its size in points on HiDPI screens).
     Size getPixelSize() const;
     // Where the device screen lies in the drawable, in pixels (letterbox, aspect kept). The
-    // renderer that draws the letterbox can supply it, so input maps to exactly what is shown.
+    // renderer that draws the letterbox can supply it (in window coordinates, as its
+    // getViewport gives it), so input maps to exactly what is shown.
     Rect getViewport() const;
     void setViewportSource(std::function<Rect()> source) { viewportSource_ = std::move(source); }
     // Window pixels -> view coordinates of the device screen.

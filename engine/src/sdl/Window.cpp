@@ -140,8 +140,18 @@ Size Window::getPixelSize() const {
 Rect Window::getViewport() const {
     if (viewportSource_) {
         Rect viewport = viewportSource_();
-        if (viewport.size.width > 0.f && viewport.size.height > 0.f)
-            return viewport;
+        if (viewport.size.width > 0.f && viewport.size.height > 0.f) {
+            // The renderer's letterbox is in window coordinates; a high-DPI drawable has more
+            // pixels (twice as many on most phones).
+            int w = 0;
+            int h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            Size pixels = getPixelSize();
+            float sx = w > 0 ? pixels.width / static_cast<float>(w) : 1.f;
+            float sy = h > 0 ? pixels.height / static_cast<float>(h) : 1.f;
+            return Rect(viewport.origin.x * sx, viewport.origin.y * sy, viewport.size.width * sx,
+                        viewport.size.height * sy);
+        }
     }
     return letterbox(getPixelSize(), deviceSize_);
 }
@@ -269,6 +279,7 @@ void Window::handleWindowEvent(const SDL_Event& event) {
                 focusLost_ = false;
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:  // a browser page hidden: another tab, a locked phone
             minimised_ = true;
             break;
         case SDL_WINDOWEVENT_RESTORED:

@@ -1,0 +1,86 @@
+// zellivan for the browser: the desktop runner in the page's canvas, its frames driven by the
+// browser. The page (web/site) mounts the data folder on IndexedDB and passes the command line.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "AppDelegate.h"
+#include "BrowserLoop.h"
+#include "FrameStats.h"
+#include "HostBridge.h"
+#include "Runner.h"
+#include "SceneDump.h"
+#include "engine/Director.h"
+#include "engine/SettingsStore.h"
+
+namespace {
+
+// The page asks for these between frames; one of each lives as long as the page.
+web::FrameStats& frameStats() {
+    static web::FrameStats stats;
+    return stats;
+}
+
+std::string& lastText() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+// For the page's tests and benchmarks: the scene as the --dump file has it, and the frames'
+// cost so far. The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_dump() {
+    constexpr const char* kDumpFile = "/tmp/zellivan-dump.json";
+    std::string whyNot;
+    lastText().clear();
+    if (runner::writeSceneDump(kDumpFile, whyNot)) {
+        if (std::FILE* file = std::fopen(kDumpFile, "r")) {
+            char buffer[16384];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                lastText().append(buffer, n);
+            std::fclose(file);
+        }
+        std::remove(kDumpFile);
+    } else {
+        std::fprintf(stderr, "dump: %s\n", whyNot.c_str());
+    }
+    return lastText().c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_frame_stats(int reset) {
+    lastText() = frameStats().toJson();
+    if (reset)
+        frameStats().reset();
+    return lastText().c_str();
+}
+
+// Whether the game runs its frames (not while the page is hidden).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_state() {
+    engine::Director* director = engine::Director::getInstanceIfCreated();
+    lastText() = std::string("{\"animating\": ") +
+                 (director && director->isAnimating() ? "true" : "false") + "}";
+    return lastText().c_str();
+}
+
+int main(int argc, char** argv) {
+    runner::Options options;
+    if (auto exitCode = runner::parseOptions(argc, argv, options))
+        return *exitCode;
+    if (options.verbose) {
+        // No host activity in a browser either: say which calls went nowhere.
+        HostBridge::setSkipReporter([](const std::string& method, const std::string& why) {
+            std::fprintf(stderr, "host call skipped: %s (%s)\n", method.c_str(), why.c_str());
+        });
+    }
+    web::BrowserLoop loop(options.dataDir + "/" + engine::SettingsStore::kFileName);
+    runner::Runner runner(options);
+    runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });
+    runner.setLoopHost([&loop](const runner::FrameStep& step) { loop.run(step); });
+    return runner.run([](const runner::Options&) -> std::unique_ptr<engine::Application> {
+        return std::make_unique<AppDelegate>();
+    });
+}
