@@ -33,21 +33,9 @@ std::string& lastText() {
 // For the page's tests and benchmarks: the scene as the --dump file has it, and the frames'
 // cost so far. The text stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_dump() {
-    constexpr const char* kDumpFile = "/tmp/zellivan-dump.json";
-    std::string whyNot;
-    lastText().clear();
-    if (runner::writeSceneDump(kDumpFile, whyNot)) {
-        if (std::FILE* file = std::fopen(kDumpFile, "r")) {
-            char buffer[16384];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-                lastText().append(buffer, n);
-            std::fclose(file);
-        }
-        std::remove(kDumpFile);
-    } else {
-        std::fprintf(stderr, "dump: %s\n", whyNot.c_str());
-    }
+    // The same document --dump writes to a file; bad UTF-8 in a label is replaced, not fatal.
+    lastText() =
+        runner::dumpRunningScene().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     return lastText().c_str();
 }
 
