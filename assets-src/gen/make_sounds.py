@@ -428,7 +428,8 @@ def main(assets, work):
 
     # The first touch's yowl plays over nothing but the lowered music.
     yowl = make_yowl(tmp("yowl_src.wav"))
-    master.master_effect(yowl, work, peak=master.LONE_EFFECT_PEAK, margin=master.MP3_MARGIN)
+    master.master_effect(yowl, work, loudness=master.LONE_EFFECT_LOUDNESS,
+                         peak=master.LONE_EFFECT_PEAK, margin=master.MP3_MARGIN)
     to_mp3("cat_long_yowl.mp3", yowl)
     # A catch plays the scratch and the screech at once: mastered as one sound.
     make_scratch(tmp("scratch_f.wav"))

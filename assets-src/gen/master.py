@@ -30,7 +30,9 @@ MUSIC_LOUDNESS = -14.1
 MUSIC_PEAK = -1.5        # the title plays it at full volume, alone
 EFFECT_LOUDNESS = -14.0  # loudest 0.4 s: no quieter than the title music
 EFFECT_PEAK = -7.2       # a leap sound, or the whole catch: two of them and the music fit
-LONE_EFFECT_PEAK = -1.5  # sounds that play with nothing but the music (the first touch's yowl)
+# Sounds that play over nothing but the lowered music (the first touch's yowl) may be louder.
+LONE_EFFECT_LOUDNESS = -12.0
+LONE_EFFECT_PEAK = -1.5
 MP3_MARGIN = 1.0         # the encoder moves peaks by up to about this much
 # Limiter look-ahead and release, seconds. Effects are mostly noise, whose peaks are everywhere:
 # only a limiter as quick as a rounded clip keeps their body loud. The music's is slower so
@@ -213,8 +215,8 @@ def master_files(paths, loudness, peak, loudness_of=effect_loudness, margin=0.0,
         write(path, rate, track)
 
 
-def master_effect(path, work, peak=EFFECT_PEAK, margin=0.0):
-    master_files([path], EFFECT_LOUDNESS, peak, margin=margin, work=work)
+def master_effect(path, work, loudness=EFFECT_LOUDNESS, peak=EFFECT_PEAK, margin=0.0):
+    master_files([path], loudness, peak, margin=margin, work=work)
 
 
 def master_music(path, work):
