@@ -8,7 +8,8 @@ are set here, not left to each recipe:
   effects room at 1.0 on the title;
 - every effect is at least as loud as the title music;
 - the loudest moment of play, a catch (scratch and screech, starting together) over the
-  catching cat's leap sound and the lowered music, adds up to less than full scale.
+  catching cat's leap sound and the lowered music, adds up to less than full scale. More leap
+  sounds at once (late levels) can still reach it: the first two rules leave no room for them.
 
 Levels are in dBFS of a 16-bit mono WAV: loudness as RMS (of 1 s windows for the music, of the
 loudest 0.4 s for an effect), peaks as true peaks (the file upsampled four times), since the
@@ -39,10 +40,6 @@ MP3_MARGIN = 1.0         # the encoder moves peaks by up to about this much
 # its notes do not distort.
 EFFECT_LIMITER = (0.0005, 0.002)
 MUSIC_LIMITER = (0.0015, 0.08)
-
-
-def db(x):
-    return 20 * math.log10(max(x, 1e-12))
 
 
 def lin(d):
@@ -178,8 +175,7 @@ def mix(tracks):
 
 def master_tracks(tracks, rate, loudness_of, loudness, peak, timing, work):
     """Gain, then limit every track by one envelope computed from their sum, until the sum is at
-    the loudness with its true peak under peak (or as loud as that peak allows).
-"""
+    the loudness with its true peak under peak (or as loud as that peak allows)."""
     length = max(len(t) for t in tracks)
     tracks = [t + [0.0] * (length - len(t)) for t in tracks]
     probe = os.path.join(work, "master_probe.wav")
