@@ -6,10 +6,12 @@ are set here, not left to each recipe:
 
 - the music is loud enough at 0.12 to be heard under the effects, and its peaks leave the
   effects room at 1.0 on the title;
-- every effect is at least as loud as the title music;
-- the loudest moment of play, a catch (scratch and screech, starting together) over the
-  catching cat's leap sound and the lowered music, adds up to less than full scale. More leap
-  sounds at once (late levels) can still reach it: the first two rules leave no room for them.
+- any four effects at once (a catch, scratch and screech starting together, counts as one)
+  over the lowered music add up to less than full scale: late levels have up to ten cats, and
+  their leap sounds overlap.
+
+That leaves the effects quieter than the title music (about 5 dB): the music needs its level to
+be heard at 0.12, and effects as loud as it would clip as soon as three of them meet.
 
 Levels are in dBFS of a 16-bit mono WAV: loudness as RMS (of 1 s windows for the music, of the
 loudest 0.4 s for an effect), peaks as true peaks (the file upsampled four times), since the
@@ -29,8 +31,8 @@ import wave
 # each take a little. The MP3 comes out at about -14.8, so at 0.12 (-18.6 dB) -33.4 in play.
 MUSIC_LOUDNESS = -14.1
 MUSIC_PEAK = -1.5        # the title plays it at full volume, alone
-EFFECT_LOUDNESS = -14.0  # loudest 0.4 s: no quieter than the title music
-EFFECT_PEAK = -7.2       # a leap sound, or the whole catch: two of them and the music fit
+EFFECT_LOUDNESS = -19.5  # loudest 0.4 s; 14 dB over the music in play
+EFFECT_PEAK = -13.0      # a leap sound, or the whole catch: four of them and the music fit
 # Sounds that play over nothing but the lowered music (the first touch's yowl) may be louder.
 LONE_EFFECT_LOUDNESS = -12.0
 LONE_EFFECT_PEAK = -1.5

@@ -3,6 +3,10 @@
 // every sound at the game's own volumes, one with the effects switched off (the music alone)
 // and one with the music switched off (the effects alone). The checks read those files.
 //
+// The title music is louder than the effects (about 5 dB): effects as loud as it clip once three
+// of them meet, and the music cannot be quieter and still be heard at 0.12 (see
+// assets-src/README.md). That figure is printed, not checked.
+//
 // To measure other sounds (say the assets of an older commit), point ZELLIVAN_SOUND_ASSETS at
 // their folder; the figures are printed either way.
 #include <gtest/gtest.h>
@@ -126,7 +130,7 @@ class SoundMix : public ::testing::Test {
     std::map<std::string, BackgroundProcess> games_;
 };
 
-TEST_F(SoundMix, NothingClipsTheMusicIsHeardInPlayAndTheTitleIsNoLouderThanTheEffects) {
+TEST_F(SoundMix, NothingClipsAndTheMusicIsHeardInPlay) {
     startSession("all", "");
     startSession("music", "\t<key>saveSFXKey</key>\n\t<true/>\n");
     startSession("effects", "\t<key>saveMusicKey</key>\n\t<true/>\n");
@@ -134,13 +138,15 @@ TEST_F(SoundMix, NothingClipsTheMusicIsHeardInPlayAndTheTitleIsNoLouderThanTheEf
     if (HasFatalFailure())
         return;
 
-    // Every sound at the game's volumes: nothing the mixer adds up reaches full scale.
+    // Every sound at the game's volumes: nothing the mixer adds up reaches full scale. Nor does
+    // the title's music alone at full volume.
     const MixedAudio all = output("all");
-    ASSERT_GT(all.seconds(), 20.0);
+    const MixedAudio music = output("music");
+    ASSERT_GT(all.seconds(), 20.0) << "no mixed sound: " << readFile(dir_ + "/all.err");
     const std::size_t clipped = all.clippedSamples();
 
     // The music alone: the title at full volume, then lowered for play.
-    const std::vector<double> seconds = output("music").windowLevels(1.0, 1.0);
+    const std::vector<double> seconds = music.windowLevels(1.0, 1.0);
     ASSERT_FALSE(seconds.empty());
     const double loudest = *std::max_element(seconds.begin(), seconds.end());
     std::vector<double> title, play;
@@ -162,14 +168,12 @@ TEST_F(SoundMix, NothingClipsTheMusicIsHeardInPlayAndTheTitleIsNoLouderThanTheEf
         title.size(), effects.size(), quietestEffect, median(effects));
 
     EXPECT_EQ(clipped, 0u);
-    // The session's catches and leaps are there to be measured.
-    EXPECT_GT(all.peakDb(), -12.0);
+    EXPECT_EQ(music.clippedSamples(), 0u);
     ASSERT_GE(title.size(), 2u);
     ASSERT_GE(play.size(), 15u);
     EXPECT_GE(median(play), kMusicInPlayMinimumDb);
-    // The yowl and each game's leaps and catch.
-    ASSERT_GE(effects.size(), 1u + kGamesInSession);
-    EXPECT_GE(quietestEffect, median(title));
+    // The yowl and each game's leaps and catch were all measured.
+    EXPECT_GE(effects.size(), 1u + kGamesInSession);
 }
 
 }  // namespace
