@@ -10,7 +10,7 @@ are set here, not left to each recipe:
   over the lowered music add up to less than full scale: late levels have up to ten cats, and
   their leap sounds overlap.
 
-That leaves the effects quieter than the title music (about 5 dB): the music needs its level to
+That leaves the effects quieter than the title music (about 6 dB): the music needs its level to
 be heard at 0.12, and effects as loud as it would clip as soon as three of them meet.
 
 Levels are in dBFS of a 16-bit mono WAV: loudness as RMS (of 1 s windows for the music, of the
@@ -31,8 +31,10 @@ import wave
 # each take a little. The MP3 comes out at about -14.8, so at 0.12 (-18.6 dB) -33.4 in play.
 MUSIC_LOUDNESS = -14.1
 MUSIC_PEAK = -1.5        # the title plays it at full volume, alone
-EFFECT_LOUDNESS = -19.5  # loudest 0.4 s; 14 dB over the music in play
-EFFECT_PEAK = -13.0      # a leap sound, or the whole catch: four of them and the music fit
+EFFECT_LOUDNESS = -20.5  # loudest 0.4 s; 13 dB over the music in play
+# A leap sound, or the whole catch: four of them and the music fit with 1 dB to spare, which
+# ten cats leaping together need (they came within 0.2 dB of full scale at -13).
+EFFECT_PEAK = -14.0
 # Sounds that play over nothing but the lowered music (the first touch's yowl) may be louder.
 LONE_EFFECT_LOUDNESS = -12.0
 LONE_EFFECT_PEAK = -1.5

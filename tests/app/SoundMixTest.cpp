@@ -3,7 +3,7 @@
 // every sound at the game's own volumes, one with the effects switched off (the music alone)
 // and one with the music switched off (the effects alone). The checks read those files.
 //
-// The title music is louder than the effects (about 5 dB): effects as loud as it clip once three
+// The title music is louder than the effects (about 6 dB): effects as loud as it clip once three
 // of them meet, and the music cannot be quieter and still be heard at 0.12 (see
 // assets-src/README.md). That figure is printed, not checked.
 //
