@@ -14,6 +14,8 @@ import subprocess
 import sys
 import wave
 
+import master
+
 SR = 22050          # effects: mono, 16 bit
 MUSIC_SR = 44100    # the music track before MP3 encoding
 WORK = "."
@@ -139,7 +141,7 @@ HISSES = [
     (0.45, 2000, 8000, 0.01, None, 120, True),
     (0.90, 3500, 10500, 0.15, None, None, False),
     (0.50, 1800, 7000, 0.02, (35, 60), 95, False),
-    (0.35, 4000, 10500, 0.005, None, None, True),
+    (0.42, 4000, 10500, 0.005, None, None, True),
     (0.80, 2200, 9000, 0.05, (14, 30), 140, False),
     (0.60, 2800, 9500, 0.02, (48, 25), None, True),
     (0.75, 1500, 6000, 0.10, (28, 50), 80, True),
@@ -405,6 +407,7 @@ def main(assets, work):
 
     def wav(name, maker, *args):
         maker(tmp(name), *args)
+        master.master_effect(tmp(name), work)
         install(tmp(name), os.path.join(out, name))
 
     def to_mp3(name, wav_path, kbps=48):
@@ -423,16 +426,28 @@ def main(assets, work):
     wav("sfx_basicMatchGems4.wav", make_chime)
     wav("sfx_Squeak_04.wav", make_squeak)
 
-    to_mp3("cat_long_yowl.mp3", make_yowl(tmp("yowl_src.wav")))
+    # The first touch's yowl plays over nothing but the lowered music.
+    yowl = make_yowl(tmp("yowl_src.wav"))
+    master.master_effect(yowl, work, loudness=master.LONE_EFFECT_LOUDNESS,
+                         peak=master.LONE_EFFECT_PEAK, margin=master.MP3_MARGIN)
+    to_mp3("cat_long_yowl.mp3", yowl)
+    # A catch plays the scratch and the screech at once: mastered as one sound.
     make_scratch(tmp("scratch_f.wav"))
-    to_mp3("cat_scratch2.mp3", tmp("scratch_f.wav"))
     make_attack(tmp("screech.wav"), 43, [(0, 900), (0.15, 1300), (0.6, 780)], 0.6, (34, 0.4), 0.2)
-    to_mp3("cat_attack2.mp3", tmp("screech.wav"))
+    master.master_files([tmp("scratch_f.wav"), tmp("screech.wav")], master.EFFECT_LOUDNESS,
+                        master.EFFECT_PEAK, margin=master.MP3_MARGIN, work=work)
+    # At 96 kbit/s the encoder's error, which the catch's two noises add up, stays small.
+    to_mp3("cat_scratch2.mp3", tmp("scratch_f.wav"), 96)
+    to_mp3("cat_attack2.mp3", tmp("screech.wav"), 96)
     make_purr(tmp("purr_f.wav"))
+    master.master_effect(tmp("purr_f.wav"), work, margin=master.MP3_MARGIN)
     to_mp3("cat_purring.mp3", tmp("purr_f.wav"), 32)
-    to_mp3("game_music2.mp3", make_music(tmp("music_src.wav")), 64)
+    music = make_music(tmp("music_src.wav"))
+    master.master_music(music, work)
+    to_mp3("game_music2.mp3", music, 64)
 
     make_happy_meow(tmp("happy_f.wav"))
+    master.master_effect(tmp("happy_f.wav"), work, margin=master.MP3_MARGIN)
     if m4a(tmp("happy_f.wav"), tmp("cat_happy_mewo.m4a")):
         install(tmp("cat_happy_mewo.m4a"), os.path.join(out, "cat_happy_mewo.m4a"))
     else:
