@@ -7,7 +7,21 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-export const CHROMIUM = process.env.ZELLIVAN_CHROMIUM || '/usr/bin/chromium';
+// A browser installed elsewhere is found on PATH, or named by ZELLIVAN_CHROMIUM.
+function findChromium() {
+  if (process.env.ZELLIVAN_CHROMIUM) return process.env.ZELLIVAN_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir || '.', name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  return '/usr/bin/chromium';
+}
+export const CHROMIUM = findChromium();
 export const DEVICE = { width: 750, height: 1334 };
 // A phone held upright.
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
