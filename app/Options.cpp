@@ -44,6 +44,16 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
 }
 
+// The same name, or another name for the same regular file (./bug.rec, a link, a hard link).
+// A terminal or a pipe may well be both input and output.
+bool isSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    return a == b ||
+           (std::filesystem::is_regular_file(a, ec) && std::filesystem::equivalent(a, b, ec));
+}
+
 // Empty when the combination makes sense.
 std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool deviceGiven) {
     const bool somethingToRun =
@@ -68,8 +78,11 @@ std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool d
     if (!o.replayFile.empty() && !o.scriptFile.empty()) {
         return "--replay and --script cannot be combined";
     }
-    if (!o.replayFile.empty() && !o.recordFile.empty() && o.replayFile == o.recordFile) {
+    if (!o.replayFile.empty() && isSameFile(o.replayFile, o.recordFile)) {
         return "--record would overwrite the recording being replayed";
+    }
+    if (!o.replayFile.empty() && isSameFile(o.replayFile, o.dumpFile)) {
+        return "--dump would overwrite the recording being replayed";
     }
     return {};
 }

@@ -2,8 +2,11 @@
 #include "Options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
+
+#include "support/Process.h"
 
 namespace runner {
 namespace {
@@ -69,6 +72,24 @@ TEST(Options, BadCommandLinesExitWithTwo) {
         Options o;
         EXPECT_EQ(parse(args, o), 2) << args[0];
     }
+}
+
+TEST(Options, NoOutputMayReplaceTheRecordingBeingReplayedUnderAnotherName) {
+    const std::string dir = apptest::makeTempDir("options-same-file");
+    const std::string recording = dir + "/bug.rec";
+    apptest::writeFile(recording, "zellivan-recording 2\n");
+    ASSERT_EQ(::symlink("bug.rec", (dir + "/link.rec").c_str()), 0);
+    ASSERT_EQ(::link(recording.c_str(), (dir + "/hard.rec").c_str()), 0);
+    for (const std::string& other : {dir + "/./bug.rec", dir + "/link.rec", dir + "/hard.rec"}) {
+        for (const char* output : {"--record", "--dump"}) {
+            Options o;
+            EXPECT_EQ(parse({"--replay", recording.c_str(), output, other.c_str()}, o), 2)
+                << output << " " << other;
+        }
+    }
+    Options elsewhere;
+    const std::string json = dir + "/scene.json";
+    EXPECT_FALSE(parse({"--replay", recording.c_str(), "--dump", json.c_str()}, elsewhere));
 }
 
 TEST(Options, DeviceSizes) {
