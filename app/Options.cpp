@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -98,6 +99,15 @@ std::string executableDir() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
+// --help on a full disk or a closed pipe is a failure like any other lost output.
+bool helpWasWritten() {
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::cerr << "--help: cannot write to standard output\n";
+    return false;
+}
+
 }  // namespace
 
 std::optional<engine::Size> parseDeviceSize(const std::string& text) {
@@ -149,6 +159,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int code = cli.exit(e);
+        if (code == 0 && !helpWasWritten())
+            return 1;
         return code == 0 ? 0 : 2;
     }
     if (!device.empty()) {
