@@ -51,8 +51,38 @@ bool isSameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty())
         return false;
     std::error_code ec;
-    return a == b ||
-           (std::filesystem::is_regular_file(a, ec) && std::filesystem::equivalent(a, b, ec));
+    const auto type = std::filesystem::status(a, ec).type();
+    if (type != std::filesystem::file_type::regular &&
+        type != std::filesystem::file_type::not_found)
+        return false;
+    if (a == b || std::filesystem::equivalent(a, b, ec))
+        return true;
+    // Two names for a file not made yet.
+    std::error_code ecA;
+    std::error_code ecB;
+    const auto pathA = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ecA), ecA);
+    const auto pathB = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ecB), ecB);
+    return !ecA && !ecB && pathA == pathB;
+}
+
+// Empty unless an output would replace a file the run reads, or the other output.
+std::string overwrittenInput(const Options& o) {
+    const struct {
+        const std::string& output;
+        const std::string& input;
+        const char* what;
+    } pairs[] = {
+        {o.recordFile, o.replayFile, "--record would overwrite the recording being replayed"},
+        {o.dumpFile, o.replayFile, "--dump would overwrite the recording being replayed"},
+        {o.recordFile, o.scriptFile, "--record would overwrite the script"},
+        {o.dumpFile, o.scriptFile, "--dump would overwrite the script"},
+        {o.dumpFile, o.recordFile, "--dump and --record would write the same file"},
+    };
+    for (const auto& pair : pairs) {
+        if (isSameFile(pair.input, pair.output))
+            return pair.what;
+    }
+    return {};
 }
 
 // Empty when the combination makes sense.
@@ -79,13 +109,7 @@ std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool d
     if (!o.replayFile.empty() && !o.scriptFile.empty()) {
         return "--replay and --script cannot be combined";
     }
-    if (!o.replayFile.empty() && isSameFile(o.replayFile, o.recordFile)) {
-        return "--record would overwrite the recording being replayed";
-    }
-    if (!o.replayFile.empty() && isSameFile(o.replayFile, o.dumpFile)) {
-        return "--dump would overwrite the recording being replayed";
-    }
-    return {};
+    return overwrittenInput(o);
 }
 
 bool isDirectory(const std::string& path) {
