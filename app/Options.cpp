@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -44,6 +45,46 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
 }
 
+// The same name, or another name for the same regular file (./bug.rec, a link, a hard link).
+// A terminal or a pipe may well be both input and output.
+bool isSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    const auto type = std::filesystem::status(a, ec).type();
+    if (type != std::filesystem::file_type::regular &&
+        type != std::filesystem::file_type::not_found)
+        return false;
+    if (a == b || std::filesystem::equivalent(a, b, ec))
+        return true;
+    // Two names for a file not made yet.
+    std::error_code ecA;
+    std::error_code ecB;
+    const auto pathA = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ecA), ecA);
+    const auto pathB = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ecB), ecB);
+    return !ecA && !ecB && pathA == pathB;
+}
+
+// Empty unless an output would replace a file the run reads, or the other output.
+std::string overwrittenInput(const Options& o) {
+    const struct {
+        const std::string& output;
+        const std::string& input;
+        const char* what;
+    } pairs[] = {
+        {o.recordFile, o.replayFile, "--record would overwrite the recording being replayed"},
+        {o.dumpFile, o.replayFile, "--dump would overwrite the recording being replayed"},
+        {o.recordFile, o.scriptFile, "--record would overwrite the script"},
+        {o.dumpFile, o.scriptFile, "--dump would overwrite the script"},
+        {o.dumpFile, o.recordFile, "--dump and --record would write the same file"},
+    };
+    for (const auto& pair : pairs) {
+        if (isSameFile(pair.input, pair.output))
+            return pair.what;
+    }
+    return {};
+}
+
 // Empty when the combination makes sense.
 std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool deviceGiven) {
     const bool somethingToRun =
@@ -68,10 +109,7 @@ std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool d
     if (!o.replayFile.empty() && !o.scriptFile.empty()) {
         return "--replay and --script cannot be combined";
     }
-    if (!o.replayFile.empty() && !o.recordFile.empty() && o.replayFile == o.recordFile) {
-        return "--record would overwrite the recording being replayed";
-    }
-    return {};
+    return overwrittenInput(o);
 }
 
 bool isDirectory(const std::string& path) {
@@ -83,6 +121,15 @@ std::string executableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
+}
+
+// --help on a full disk or a closed pipe is a failure like any other lost output.
+bool helpWasWritten() {
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::cerr << "--help: cannot write to standard output\n";
+    return false;
 }
 
 }  // namespace
@@ -136,6 +183,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int code = cli.exit(e);
+        if (code == 0 && !helpWasWritten())
+            return 1;
         return code == 0 ? 0 : 2;
     }
     if (!device.empty()) {

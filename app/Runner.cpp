@@ -74,6 +74,11 @@ int Runner::run(const AppFactory& makeApp) {
     std::unique_ptr<FrameDriver> driver = loadDriver(exitCode);
     if (!driver)
         return exitCode;
+    // Without its files the game would run on a black screen and still exit 0.
+    if (!isDirectory(options_.assetsDir)) {
+        std::fprintf(stderr, "--assets: %s is not a folder\n", options_.assetsDir.c_str());
+        return 2;
+    }
     if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
         return 1;
     if (!options_.recordFile.empty()) {
@@ -198,11 +203,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
 
 void Runner::configureFiles() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (isDirectory(options_.assetsDir)) {
-        files->addSearchPath(options_.assetsDir, true);
-    } else {
-        std::fprintf(stderr, "--assets: %s is not a folder\n", options_.assetsDir.c_str());
-    }
+    files->addSearchPath(options_.assetsDir, true);
     // Without a writable folder the game is still playable; it just remembers nothing.
     if (!options_.dataDir.empty() && files->createDirectories(options_.dataDir)) {
         files->setWritablePath(options_.dataDir);

@@ -2,8 +2,12 @@
 #include "Options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
+
+#include "support/Process.h"
 
 namespace runner {
 namespace {
@@ -69,6 +73,44 @@ TEST(Options, BadCommandLinesExitWithTwo) {
         Options o;
         EXPECT_EQ(parse(args, o), 2) << args[0];
     }
+}
+
+TEST(Options, NoOutputMayReplaceAFileTheRunReadsOrWritesUnderAnotherName) {
+    const std::string dir = apptest::makeTempDir("options-same-file");
+    const std::string file = dir + "/bug.rec";
+    apptest::writeFile(file, "zellivan-recording 2\n");
+    ASSERT_EQ(::symlink("bug.rec", (dir + "/link.rec").c_str()), 0);
+    ASSERT_EQ(::link(file.c_str(), (dir + "/hard.rec").c_str()), 0);
+    const std::vector<std::pair<const char*, const char*>> pairs = {
+        {"--replay", "--record"}, {"--replay", "--dump"}, {"--script", "--record"},
+        {"--script", "--dump"},   {"--record", "--dump"},
+    };
+    for (const std::string& other : {dir + "/./bug.rec", dir + "/link.rec", dir + "/hard.rec"}) {
+        for (const auto& [first, second] : pairs) {
+            Options o;
+            EXPECT_EQ(parse({"--headless", first, file.c_str(), second, other.c_str()}, o), 2)
+                << first << " " << second << " " << other;
+        }
+    }
+    Options notMadeYet;
+    const std::string newFile = dir + "/new.rec";
+    const std::string sameNewFile = dir + "/./new.rec";
+    EXPECT_EQ(parse({"--headless", "--frames", "1", "--record", newFile.c_str(), "--dump",
+                     sameNewFile.c_str()},
+                    notMadeYet),
+              2);
+    Options relative;
+    EXPECT_EQ(parse({"--headless", "--frames", "1", "--record", "new.rec", "--dump", "./new.rec"},
+                    relative),
+              2);
+    Options elsewhere;
+    const std::string json = dir + "/scene.json";
+    EXPECT_FALSE(parse({"--replay", file.c_str(), "--dump", json.c_str()}, elsewhere));
+    // A terminal or a pipe may be read and written at once.
+    const std::string pipe = dir + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Options piped;
+    EXPECT_FALSE(parse({"--script", pipe.c_str(), "--dump", pipe.c_str()}, piped));
 }
 
 TEST(Options, DeviceSizes) {

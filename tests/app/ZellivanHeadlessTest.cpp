@@ -191,6 +191,16 @@ TEST_F(ZellivanHeadless, TheDataFolderFollowsXdgAndAFolderThatCannotBeMadeIsNoSt
     EXPECT_NE(nowhere.err.find("line 3"), std::string::npos) << nowhere.err;
 }
 
+TEST_F(ZellivanHeadless, AnAssetsFolderThatIsNotThereStopsTheRun) {
+    writeFile(path("file"), "");
+    for (const std::string& assets : {path("missing"), path("file")}) {
+        ProcessResult r = run({"--frames", "1", "--assets", assets, "--dump", path("scene.json")});
+        EXPECT_EQ(r.exitCode, 2) << assets;
+        EXPECT_EQ(r.err, "--assets: " + assets + " is not a folder\n");
+        EXPECT_FALSE(fs::exists(path("scene.json"))) << "nothing ran";
+    }
+}
+
 TEST_F(ZellivanHeadless, VerboseLogsTheInput) {
     ProcessResult r = run({"--verbose", "--script", script("down 1 2 5\nup 5\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -95,6 +95,10 @@ TEST_F(ZellivanOutput, LostStandardOutputIsAFailure) {
                                 "device"),
               std::string::npos)
         << autoplay.err;
+    ProcessResult help = runIntoFullDevice("--help");
+    EXPECT_EQ(help.exitCode, 1);
+    EXPECT_NE(help.err.find("--help: cannot write to standard output"), std::string::npos)
+        << help.err;
 }
 
 TEST_F(ZellivanOutput, ADumpToStandardOutputIsOneLine) {

@@ -234,6 +234,38 @@ TEST_F(ScreenCaptureTest, WhatLiesUnderTheTemporaryNameIsNeverWrittenThrough) {
     }
 }
 
+// A script may name any path: a pipe or a folder there stays what it was (as root, a device
+// such as /dev/full became a regular file).
+TEST_F(ScreenCaptureTest, APipeOrAFolderUnderThePicturesNameIsNeverReplaced) {
+    namespace fs = std::filesystem;
+    const std::string target = writablePath() + "Capture3.png";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        fs::file_type type;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"a folder", [&] { fs::create_directory(target); }, fs::file_type::directory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        showSquare();
+        outcome_ = Outcome();
+        c.plant();
+        testing::internal::CaptureStderr();
+        capture("Capture3.png");
+        stepFramesUntilWritten();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(outcome_.calls, 1);
+        EXPECT_FALSE(outcome_.succeeded);
+        EXPECT_EQ(fs::symlink_status(target).type(), c.type);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target + ".partial")));
+        EXPECT_NE(errors.find("Capture3.png"), std::string::npos) << errors;
+        std::error_code ec;
+        fs::remove(target, ec);
+    }
+}
+
 // A screen big enough that compressing it takes far longer than a frame's share, covered in
 // noise (no green in it) that compresses slowly, with a green square over it.
 class LargeScreenCaptureTest : public ScreenCaptureTest {

@@ -2,6 +2,8 @@
 // rows at a time over the frames that follow.
 #include "engine/ScreenCapture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -86,6 +88,20 @@ bool openPartialFile(PendingCapture& capture) {
     return false;
 }
 
+// The picture takes the place of a file, or of a link (never what it points to); a device, a
+// pipe or a folder under its name is never replaced (a script may name any path).
+bool mayReplace(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
+void logNotReplaced(const std::string& path) {
+    logError("captureScreen: '%s' is not a regular file; not replacing it", path.c_str());
+}
+
 // Reads the drawn frame back and opens its file; false (reported) when either fails.
 bool startCapture(PendingCapture& capture) {
     RenderContext* context = RenderContext::getInstalled();
@@ -95,6 +111,10 @@ bool startCapture(PendingCapture& capture) {
     }
     if (capture.fullPath.empty()) {
         logError("captureScreen: no writable folder for the capture");
+        return false;
+    }
+    if (!mayReplace(capture.fullPath)) {
+        logNotReplaced(capture.fullPath);
         return false;
     }
     if (!context->readLastFrame(capture.pixels)) {
@@ -141,6 +161,11 @@ bool finishFile(PendingCapture& capture) {
     // Only our own picture goes under the real name.
     if (!capture.writer.isFileAt(partial)) {
         logError("captureScreen: '%s' was replaced while written", partial.c_str());
+        return false;
+    }
+    if (!mayReplace(capture.fullPath)) {
+        logNotReplaced(capture.fullPath);
+        removePartialFile(capture);
         return false;
     }
     if (std::rename(partial.c_str(), capture.fullPath.c_str()) != 0) {
