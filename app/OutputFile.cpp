@@ -85,54 +85,77 @@ bool replaceRegularFile(const std::string& path, const struct stat* existing, st
 
 }  // namespace
 
-bool writeOutputFile(const std::string& path, std::string_view text, std::string& whyNot) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0) {
-        if (errno != ENOENT) {
-            whyNot = reason("cannot write", path, errno);
-            return false;
-        }
-        return replaceRegularFile(path, nullptr, text, whyNot);
+namespace {
+
+// What stands under an output path, and so how it is written.
+enum class Target {
+    Refused,        // a folder, a link to nothing, or not to be looked at: whyNot says which
+    None,           // nothing yet: created
+    Regular,        // a regular file of its own: replaced (or emptied), never through a link
+    LinkToRegular,  // a link the user made to a file: written through, in place
+    Special,        // a device, a pipe, a socket: written in place
+};
+
+Target classify(const std::string& path, struct stat& found, const char* verb,
+                std::string& whyNot) {
+    if (::lstat(path.c_str(), &found) != 0) {
+        if (errno == ENOENT)
+            return Target::None;
+        whyNot = reason(verb, path, errno);
+        return Target::Refused;
     }
-    if (S_ISREG(link.st_mode))
-        return replaceRegularFile(path, &link, text, whyNot);
-    struct stat target = link;
-    if (S_ISLNK(link.st_mode) && ::stat(path.c_str(), &target) != 0) {
+    if (S_ISREG(found.st_mode))
+        return Target::Regular;
+    struct stat target = found;
+    if (S_ISLNK(found.st_mode) && ::stat(path.c_str(), &target) != 0) {
         whyNot = errno == ENOENT ? path + " is a link to nothing; not following it"
-                                 : reason("cannot write", path, errno);
-        return false;
+                                 : reason(verb, path, errno);
+        return Target::Refused;
     }
     if (S_ISDIR(target.st_mode)) {
         whyNot = path + " is a folder";
-        return false;
+        return Target::Refused;
     }
-    return writeInPlace(path, S_ISREG(target.st_mode), text, whyNot);
+    return S_ISREG(target.st_mode) ? Target::LinkToRegular : Target::Special;
+}
+
+}  // namespace
+
+bool writeOutputFile(const std::string& path, std::string_view text, std::string& whyNot) {
+    struct stat found {};
+    switch (classify(path, found, "cannot write", whyNot)) {
+        case Target::Refused:
+            return false;
+        case Target::None:
+            return replaceRegularFile(path, nullptr, text, whyNot);
+        case Target::Regular:
+            return replaceRegularFile(path, &found, text, whyNot);
+        case Target::LinkToRegular:
+            return writeInPlace(path, true, text, whyNot);
+        case Target::Special:
+            return writeInPlace(path, false, text, whyNot);
+    }
+    return false;
 }
 
 std::FILE* openOutputStream(const std::string& path, std::string& whyNot) {
     int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0) {
-        if (errno != ENOENT) {
-            whyNot = reason("cannot create", path, errno);
+    struct stat found {};
+    switch (classify(path, found, "cannot create", whyNot)) {
+        case Target::Refused:
             return nullptr;
-        }
-        flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
-    } else if (S_ISREG(link.st_mode)) {
-        flags |= O_TRUNC | O_NOFOLLOW;
-    } else {
-        struct stat target = link;
-        if (S_ISLNK(link.st_mode) && ::stat(path.c_str(), &target) != 0) {
-            whyNot = errno == ENOENT ? path + " is a link to nothing; not following it"
-                                     : reason("cannot create", path, errno);
-            return nullptr;
-        }
-        if (S_ISDIR(target.st_mode)) {
-            whyNot = path + " is a folder";
-            return nullptr;
-        }
-        if (S_ISREG(target.st_mode))
+        case Target::None:
+            flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+            break;
+        case Target::Regular:
+            // Refused if a link took the file's place since it was looked at.
+            flags |= O_TRUNC | O_NOFOLLOW;
+            break;
+        case Target::LinkToRegular:
             flags |= O_TRUNC;
+            break;
+        case Target::Special:
+            break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
