@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
 #include "sdl/Occlusion.h"
+#include "sdl/RenderBatch.h"
 
 namespace engine {
 
@@ -91,47 +92,22 @@ SDL_BlendMode builtInBlendMode(const BlendFunc& blend) {
 
 // --- The batch ------------------------------------------------------------------------------
 
-// A quad waiting for the end of its run of draws, when what later opaque quads hide of it is
-// known.
-struct PendingQuad {
-    SDL_Texture* texture = nullptr;
-    BlendFunc blend;
-    bool opaque = false;
-    bool axisAligned = false;
-    occlusion::Quad quad;
-    occlusion::Box cover;  // the whole pixels it paints opaquely; empty for most
-};
-
-struct Renderer::Batch {
-    SDL_Texture* texture = nullptr;  // null: flat colour
-    BlendFunc blend;
-    bool opaque = false;  // drawn without blending
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    std::vector<PendingQuad> pending;
-    std::vector<PendingQuad> visible;  // scratch of flush()
-
-    bool empty() const { return indices.empty(); }
-    bool accepts(SDL_Texture* t, const BlendFunc& b, bool o) const {
-        return empty() || (t == texture && b == blend && o == opaque);
-    }
-    void clear() {
-        vertices.clear();
-        indices.clear();
-    }
-};
-
 Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
-    : sdl_(sdlRenderer), screenSize_(screenSize), batch_(std::make_unique<Batch>()) {
+    : sdl_(sdlRenderer),
+      screenSize_(screenSize),
+      batch_(std::make_unique<RenderBatch>()),
+      still_(std::make_unique<StillLayer>()) {
     batch_->vertices.reserve(4096);
     batch_->indices.reserve(6144);
     SDL_RendererInfo info;
     if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) {
         customBlending_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     }
+    still_->enabled = customBlending_;
 }
 
 Renderer::~Renderer() {
+    releaseStillLayer();
     if (white_) {
         SDL_DestroyTexture(white_);
     }
@@ -155,6 +131,9 @@ SDL_Texture* Renderer::whiteTexture() {
 
 void Renderer::beginFrame(const Color4B& clearColor) {
     clearTarget(clearColor);
+    still_->firstRunPending = true;
+    still_->frameDepth = targetStack_.size();
+    still_->frameClear = clearColor;
 }
 
 void Renderer::clearTarget(const Color4B& color) {
@@ -165,6 +144,12 @@ void Renderer::clearTarget(const Color4B& color) {
 
 void Renderer::endFrame() {
     flush();
+    if (still_->firstRunPending) {
+        still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
+        still_->firstRunPending = false;
+    }
+    stillQuadsLastFrame_ = still_->usedThisFrame;
+    still_->usedThisFrame = 0;
     drawCallsLastFrame_ = drawCallsThisFrame_;
     drawCallsThisFrame_ = 0;
 }
@@ -217,6 +202,14 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
     pending.texture = sdlTexture;
     pending.blend = blend;
     pending.opaque = opaque;
+    if (texture) {
+        if (texture->getUploadStamp() == 0) {
+            texture->setUploadStamp(++nextUploadStamp_);
+        }
+        pending.source = texture;
+        pending.stamp = texture->getUploadStamp();
+        pending.still = !texture->isRenderTarget();
+    }
     const float flipHeight = getTargetSize().height;
     const SDL_Color sdlColor{tint.r, tint.g, tint.b, tint.a};
     for (int i = 0; i < 4; ++i) {
@@ -310,7 +303,7 @@ void Renderer::appendToBatch(const PendingQuad& quad) {
     if (!batch_->accepts(quad.texture, quad.blend, quad.opaque)) {
         drawBatch();
     }
-    Batch& batch = *batch_;
+    RenderBatch& batch = *batch_;
     batch.texture = quad.texture;
     batch.blend = quad.blend;
     batch.opaque = quad.opaque;
@@ -325,6 +318,14 @@ void Renderer::flush() {
     if (batch_->pending.empty()) {
         return;
     }
+    if (still_->firstRunPending && targetStack_.size() == still_->frameDepth) {
+        still_->firstRunPending = false;
+        startFromStillLayer();
+    }
+    drawPending();
+}
+
+void Renderer::drawPending() {
     cullHiddenParts();
     for (const PendingQuad& quad : batch_->visible) {
         appendToBatch(quad);
@@ -333,7 +334,7 @@ void Renderer::flush() {
 }
 
 void Renderer::drawBatch() {
-    Batch& batch = *batch_;
+    RenderBatch& batch = *batch_;
     if (batch.empty()) {
         return;
     }
@@ -366,7 +367,7 @@ void Renderer::drawBatch() {
 }
 
 void Renderer::record(int sdlBlendMode) {
-    const Batch& batch = *batch_;
+    const RenderBatch& batch = *batch_;
     RecordedBatch copy;
     copy.texture = batch.texture;
     copy.sdlBlendMode = sdlBlendMode;

@@ -304,6 +304,7 @@ Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int 
     texture->height_ = height;
     texture->texture_ = target;
     texture->uploadedTo_ = renderer;
+    texture->renderTarget_ = true;
     texture->autorelease();
     return texture;
 }
@@ -343,6 +344,7 @@ void Texture2D::releaseReloadableUpload() {
 }
 
 void Texture2D::releaseUpload() {
+    uploadStamp_ = 0;
     if (!texture_) {
         return;
     }
