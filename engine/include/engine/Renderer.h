@@ -103,7 +103,8 @@ class Renderer {
   private:
     void cullHiddenParts();
     void drawPending();
-    void startFromStillLayer();
+    void startFrame();
+    bool startFromStillLayer();
     bool stillLayerWorthIt(std::size_t count) const;
     std::size_t stillForFrames(std::size_t alikeNow);
     bool extendStillLayer(std::size_t from, std::size_t to);

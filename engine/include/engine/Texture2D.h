@@ -88,6 +88,7 @@ class Texture2D : public Ref {
     struct UploadInRows;
     bool takeRows(UploadInRows& up, int first, int count, const std::uint8_t* pixels, int pitch);
     bool finishUploadInRows(UploadInRows& up);
+    bool uploadAllRows(SDL_Renderer* renderer);
     std::unique_ptr<UploadInRows> uploadInRows_;
     bool uploadInRowsFailed_ = false;
     void releaseUpload();

@@ -129,11 +129,26 @@ SDL_Texture* Renderer::whiteTexture() {
 
 // --- Frames and quads -----------------------------------------------------------------------
 
+// The clear waits for the frame's first run: when that starts with a copy of the still layer,
+// which paints every pixel, clearing first would only cost a screen of fill.
 void Renderer::beginFrame(const Color4B& clearColor) {
-    clearTarget(clearColor);
+    flush();
     still_->firstRunPending = true;
     still_->frameDepth = targetStack_.size();
     still_->frameClear = clearColor;
+}
+
+void Renderer::startFrame() {
+    still_->firstRunPending = false;
+    const bool covered = !batch_->pending.empty() && startFromStillLayer();
+    if (batch_->pending.empty()) {
+        still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
+    }
+    if (!covered) {
+        const Color4B& color = still_->frameClear;
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        SDL_RenderClear(sdl_);
+    }
 }
 
 void Renderer::clearTarget(const Color4B& color) {
@@ -144,10 +159,6 @@ void Renderer::clearTarget(const Color4B& color) {
 
 void Renderer::endFrame() {
     flush();
-    if (still_->firstRunPending) {
-        still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
-        still_->firstRunPending = false;
-    }
     stillQuadsLastFrame_ = still_->usedThisFrame;
     still_->usedThisFrame = 0;
     drawCallsLastFrame_ = drawCallsThisFrame_;
@@ -315,12 +326,11 @@ void Renderer::appendToBatch(const PendingQuad& quad) {
 }
 
 void Renderer::flush() {
+    if (still_->firstRunPending && targetStack_.size() == still_->frameDepth) {
+        startFrame();
+    }
     if (batch_->pending.empty()) {
         return;
-    }
-    if (still_->firstRunPending && targetStack_.size() == still_->frameDepth) {
-        still_->firstRunPending = false;
-        startFromStillLayer();
     }
     drawPending();
 }

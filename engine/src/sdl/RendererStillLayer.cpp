@@ -113,16 +113,17 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
 }
 
 // The frame's first run at its target: as much of its start as the layer holds comes from the
-// layer, which first takes in whatever more of the start the last frame drew alike.
-void Renderer::startFromStillLayer() {
+// layer, which first takes in whatever more of the start the last frame drew alike. True when
+// the run now starts with the layer's copy, which paints every pixel of the target.
+bool Renderer::startFromStillLayer() {
     StillLayer& still = *still_;
     std::vector<PendingQuad>& run = batch_->pending;
     if (!still.enabled || !clipStack_.empty() || targetStack_.empty()) {
-        return;
+        return false;
     }
     int w = 0, h = 0;
     if (SDL_QueryTexture(targetStack_.back().texture, nullptr, nullptr, &w, &h) != 0) {
-        return;
+        return false;
     }
     if (w != still.width || h != still.height) {
         releaseStillLayer();
@@ -140,7 +141,7 @@ void Renderer::startFromStillLayer() {
     }
     still.lastRun = run;
     if (still.quads.empty()) {
-        return;
+        return false;
     }
     PendingQuad copy;
     copy.texture = still.texture;
@@ -160,6 +161,7 @@ void Renderer::startFromStillLayer() {
     run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
     run.insert(run.begin(), copy);
     still.usedThisFrame = taken;
+    return true;
 }
 
 }  // namespace engine
