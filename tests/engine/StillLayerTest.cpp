@@ -36,6 +36,7 @@ struct Stage {
     engine::Sprite* dimming = nullptr;
     engine::Sprite* card = nullptr;
     engine::RenderTexture* board = nullptr;
+    engine::Sprite* spark = nullptr;  // on top of everything
 };
 
 // A change, then `frames` frames drawn.
@@ -101,6 +102,11 @@ class StillLayerTest : public enginetest::HeadlessFixture {
         s.board->setPosition(Point(60.f, 400.f));
         s.scene->addChild(s.board);
         s.board->clear(0.f, 0.5f, 1.f, 1.f);
+        s.spark = engine::Sprite::createWithTexture(picture("spark.png", 24, 24, [](int x, int y) {
+            return Color4B(255, 255, std::uint8_t(x * 10), std::uint8_t(100 + y * 6));
+        }));
+        s.spark->setPosition(Point(40.f, 40.f));
+        s.scene->addChild(s.spark);
         return s;
     }
 
@@ -149,6 +155,19 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
          true},
         {"the card grows", [](Stage& s) { s.card->setScale(1.f); }, true},
         {"all still", nullptr, true, kSettle},
+        {"the spark moves over the still scene",
+         [](Stage& s) { s.spark->setPosition(Point(90.f, 300.5f)); }, true},
+        {"it moves again: its old place is the layer's again",
+         [](Stage& s) { s.spark->setPosition(Point(200.f, 100.f)); }, true},
+        {"it grows across many tiles", [](Stage& s) { s.spark->setScale(6.f); }, true},
+        {"it fades", [](Stage& s) { s.spark->setOpacity(90); }, true, 3},
+        {"it goes", [](Stage& s) { s.spark->setVisible(false); }, true},
+        {"it comes back small",
+         [](Stage& s) {
+             s.spark->setVisible(true);
+             s.spark->setScale(1.f);
+         },
+         true, 2},
         {"the render texture is drawn again, its handle the same",
          [](Stage& s) { s.board->clear(1.f, 0.2f, 0.f, 1.f); }, true},
         {"the cat moves under the card", [](Stage& s) { s.cat->setPosition(Point(130.f, 250.f)); },

@@ -109,6 +109,10 @@ class Renderer {
     std::size_t stillForFrames(std::size_t alikeNow);
     bool extendStillLayer(std::size_t from, std::size_t to);
     void releaseStillLayer();
+    static std::size_t tileCount(int w, int h);
+    PendingQuad layerCopy(int x0, int y0, int x1, int y1) const;
+    std::vector<PendingQuad> copiesOfTouchedTiles(int w, int h) const;
+    void markTouchedTiles();
     void appendToBatch(const PendingQuad& quad);
     void drawBatch();
     occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;

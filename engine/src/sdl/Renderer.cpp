@@ -140,11 +140,13 @@ void Renderer::beginFrame(const Color4B& clearColor) {
 
 void Renderer::startFrame() {
     still_->firstRunPending = false;
+    still_->tracking = false;
     const bool covered = !batch_->pending.empty() && startFromStillLayer();
     if (batch_->pending.empty()) {
         still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
     }
     if (!covered) {
+        still_->composedTarget = nullptr;  // drawn the plain way: it shows no layer
         const Color4B& color = still_->frameClear;
         SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
         SDL_RenderClear(sdl_);
@@ -153,12 +155,20 @@ void Renderer::startFrame() {
 
 void Renderer::clearTarget(const Color4B& color) {
     flush();
+    if (still_->tracking && targetStack_.size() == still_->frameDepth) {
+        still_->composedTarget = nullptr;
+        still_->tracking = false;
+    }
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderClear(sdl_);
 }
 
 void Renderer::endFrame() {
     flush();
+    if (!still_->tracking) {
+        still_->composedTarget = nullptr;
+    }
+    still_->tracking = false;
     stillQuadsLastFrame_ = still_->usedThisFrame;
     still_->usedThisFrame = 0;
     drawCallsLastFrame_ = drawCallsThisFrame_;
@@ -331,6 +341,9 @@ void Renderer::flush() {
     }
     if (batch_->pending.empty()) {
         return;
+    }
+    if (still_->tracking && targetStack_.size() == still_->frameDepth) {
+        markTouchedTiles();
     }
     drawPending();
 }

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -61,6 +62,8 @@ bool Renderer::reusesStillStart() const {
 }
 
 void Renderer::releaseStillLayer() {
+    ++still_->version;
+    still_->composedTarget = nullptr;
     if (still_->texture) {
         SDL_DestroyTexture(still_->texture);
         still_->texture = nullptr;
@@ -108,6 +111,7 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     setSDLTarget(targetStack_.back().texture);
     still.quads.insert(still.quads.end(), run.begin() + std::ptrdiff_t(from),
                        run.begin() + std::ptrdiff_t(to));
+    ++still.version;
     batch_->pending.swap(run);
     return true;
 }
@@ -133,6 +137,7 @@ bool Renderer::startFromStillLayer() {
     if (!(still.frameClear == still.clearColour) ||
         commonStart(run, still.quads) < still.quads.size()) {
         still.quads.clear();  // it holds something this frame does not start with
+        ++still.version;
     }
     const std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
     const std::size_t held = still.quads.size();
@@ -143,25 +148,103 @@ bool Renderer::startFromStillLayer() {
     if (still.quads.empty()) {
         return false;
     }
+    const std::size_t taken = still.quads.size();
+    run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
+    still.usedThisFrame = taken;
+    const SDL_Texture* target = targetStack_.back().texture;
+    const bool onlyTouched = still.composedTarget == target &&
+                             still.composedVersion == still.version &&
+                             still.touched.size() == tileCount(w, h);
+    std::vector<PendingQuad> copies =
+        onlyTouched ? copiesOfTouchedTiles(w, h) : std::vector<PendingQuad>{layerCopy(0, 0, w, h)};
+    run.insert(run.begin(), copies.begin(), copies.end());
+    still.composedTarget = targetStack_.back().texture;
+    still.composedVersion = still.version;
+    still.tileColumns = (w + StillLayer::kTile - 1) / StillLayer::kTile;
+    still.tileRows = (h + StillLayer::kTile - 1) / StillLayer::kTile;
+    still.touched.assign(tileCount(w, h), 0);
+    still.tracking = true;
+    still.leadingCopies = copies.size();
+    return true;
+}
+
+std::size_t Renderer::tileCount(int w, int h) {
+    const int t = StillLayer::kTile;
+    return std::size_t((w + t - 1) / t) * std::size_t((h + t - 1) / t);
+}
+
+// Pixels [x0, x1) x [y0, y1) of the layer, 1:1 onto the same pixels of the target.
+PendingQuad Renderer::layerCopy(int x0, int y0, int x1, int y1) const {
+    const float w = float(still_->width), h = float(still_->height);
     PendingQuad copy;
-    copy.texture = still.texture;
+    copy.texture = still_->texture;
     copy.blend = BlendFunc::ALPHA_PREMULTIPLIED;
     copy.opaque = true;
     copy.axisAligned = true;
     copy.still = false;
-    const float x[4] = {0.f, float(w), 0.f, float(w)};
-    const float y[4] = {float(h), float(h), 0.f, 0.f};
+    const float x[4] = {float(x0), float(x1), float(x0), float(x1)};
+    const float y[4] = {float(y1), float(y1), float(y0), float(y0)};
     for (int i = 0; i < 4; ++i) {
         SDL_Vertex& v = copy.quad.v[i];
         v.position = SDL_FPoint{x[i], y[i]};
         v.color = SDL_Color{255, 255, 255, 255};
-        v.tex_coord = SDL_FPoint{x[i] / float(w), y[i] / float(h)};
+        v.tex_coord = SDL_FPoint{x[i] / w, y[i] / h};
     }
-    const std::size_t taken = still.quads.size();
-    run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
-    run.insert(run.begin(), copy);
-    still.usedThisFrame = taken;
-    return true;
+    return copy;
+}
+
+// The layer copied back over the tiles the last frame drew on, a run of tiles of a row at a
+// time; the whole layer when that is most of the screen anyway.
+std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
+    const StillLayer& still = *still_;
+    const std::size_t count =
+        std::size_t(std::count(still.touched.begin(), still.touched.end(), std::uint8_t(1)));
+    if (count * 2 > still.touched.size()) {
+        return {layerCopy(0, 0, w, h)};
+    }
+    std::vector<PendingQuad> copies;
+    const int t = StillLayer::kTile;
+    for (int row = 0; row < still.tileRows; ++row) {
+        const std::uint8_t* tiles = still.touched.data() + std::size_t(row) * still.tileColumns;
+        for (int c = 0; c < still.tileColumns;) {
+            if (!tiles[c]) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < still.tileColumns && tiles[end]) {
+                ++end;
+            }
+            copies.push_back(
+                layerCopy(c * t, row * t, std::min(end * t, w), std::min((row + 1) * t, h)));
+            c = end;
+        }
+    }
+    return copies;
+}
+
+// The quads about to be drawn into the frame target mark the tiles they reach (the layer's own
+// copies aside: under them the target shows the layer again).
+void Renderer::markTouchedTiles() {
+    StillLayer& still = *still_;
+    const std::vector<PendingQuad>& run = batch_->pending;
+    const int t = StillLayer::kTile;
+    const float w = float(still.width), h = float(still.height);
+    for (std::size_t i = still.leadingCopies; i < run.size(); ++i) {
+        const occlusion::Box b = occlusion::boundsOf(run[i].quad);
+        const float x0 = std::max(0.f, b.x0), y0 = std::max(0.f, b.y0);
+        const float x1 = std::min(w, b.x1), y1 = std::min(h, b.y1);
+        if (!(x1 > x0 && y1 > y0)) {
+            continue;
+        }
+        const int c0 = int(x0) / t, c1 = std::min(still.tileColumns - 1, int(std::ceil(x1)) / t);
+        const int r0 = int(y0) / t, r1 = std::min(still.tileRows - 1, int(std::ceil(y1)) / t);
+        for (int r = r0; r <= r1; ++r) {
+            std::fill_n(still.touched.begin() + std::ptrdiff_t(r * still.tileColumns + c0),
+                        c1 - c0 + 1, std::uint8_t(1));
+        }
+    }
+    still.leadingCopies = 0;
 }
 
 }  // namespace engine
