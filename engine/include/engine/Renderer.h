@@ -113,6 +113,7 @@ class Renderer {
     PendingQuad layerCopy(int x0, int y0, int x1, int y1) const;
     std::vector<PendingQuad> copiesOfTouchedTiles(int w, int h) const;
     void markTouchedTiles();
+    void markTiles(const occlusion::Quad& quad);
     void appendToBatch(const PendingQuad& quad);
     void drawBatch();
     occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;

@@ -79,17 +79,14 @@ struct StillLayer {
     std::size_t frameDepth = 0;    // the target stack's depth the frame is drawn at
     Color4B frameClear;
     std::size_t usedThisFrame = 0;  // quads the frame took from the layer
-    std::uint64_t version = 0;      // changes whenever what the layer holds does
 
-    // The frame target keeps its pixels from one frame to the next. When the last frame started
-    // from this very layer, the target shows the layer everywhere except the tiles drawn on
-    // after the copy: only those need the layer copied back.
+    // The frame target keeps its pixels from one frame to the next: after a frame it shows
+    // lastRun drawn over composedClear, except on the tiles later runs drew on.
     static constexpr int kTile = 32;
     SDL_Texture* composedTarget = nullptr;  // null: the target's pixels are not known
-    std::uint64_t composedVersion = 0;
-    bool tracking = false;              // this frame's draws into the target mark their tiles
-    std::size_t leadingCopies = 0;      // quads at the start of the run that copy the layer back
-    std::vector<std::uint8_t> touched;  // tiles drawn on since the copy, row by row
+    Color4B composedClear;
+    bool tracking = false;              // this frame's later runs mark their tiles
+    std::vector<std::uint8_t> touched;  // tiles, row by row
     int tileColumns = 0;
     int tileRows = 0;
 };

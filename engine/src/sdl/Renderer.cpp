@@ -144,9 +144,9 @@ void Renderer::startFrame() {
     const bool covered = !batch_->pending.empty() && startFromStillLayer();
     if (batch_->pending.empty()) {
         still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
+        still_->composedTarget = nullptr;
     }
     if (!covered) {
-        still_->composedTarget = nullptr;  // drawn the plain way: it shows no layer
         const Color4B& color = still_->frameClear;
         SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
         SDL_RenderClear(sdl_);
@@ -336,13 +336,15 @@ void Renderer::appendToBatch(const PendingQuad& quad) {
 }
 
 void Renderer::flush() {
-    if (still_->firstRunPending && targetStack_.size() == still_->frameDepth) {
+    const bool atFrameTarget = targetStack_.size() == still_->frameDepth;
+    const bool firstRun = still_->firstRunPending && atFrameTarget;
+    if (firstRun) {
         startFrame();
     }
     if (batch_->pending.empty()) {
         return;
     }
-    if (still_->tracking && targetStack_.size() == still_->frameDepth) {
+    if (!firstRun && still_->tracking && atFrameTarget) {
         markTouchedTiles();
     }
     drawPending();

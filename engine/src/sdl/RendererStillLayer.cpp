@@ -62,8 +62,6 @@ bool Renderer::reusesStillStart() const {
 }
 
 void Renderer::releaseStillLayer() {
-    ++still_->version;
-    still_->composedTarget = nullptr;
     if (still_->texture) {
         SDL_DestroyTexture(still_->texture);
         still_->texture = nullptr;
@@ -111,7 +109,6 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     setSDLTarget(targetStack_.back().texture);
     still.quads.insert(still.quads.end(), run.begin() + std::ptrdiff_t(from),
                        run.begin() + std::ptrdiff_t(to));
-    ++still.version;
     batch_->pending.swap(run);
     return true;
 }
@@ -119,14 +116,20 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
 // The frame's first run at its target: as much of its start as the layer holds comes from the
 // layer, which first takes in whatever more of the start the last frame drew alike. True when
 // the run now starts with the layer's copy, which paints every pixel of the target.
+//
+// The target keeps its pixels between frames: after the last frame it shows that frame's first
+// run drawn over the clear colour, except on the tiles later runs drew on. When the layer holds
+// the start of that run, the target already shows the layer everywhere but the tiles that the
+// rest of it (and the later runs) reached: only those are copied back.
 bool Renderer::startFromStillLayer() {
     StillLayer& still = *still_;
     std::vector<PendingQuad>& run = batch_->pending;
-    if (!still.enabled || !clipStack_.empty() || targetStack_.empty()) {
-        return false;
-    }
+    SDL_Texture* target = targetStack_.empty() ? nullptr : targetStack_.back().texture;
     int w = 0, h = 0;
-    if (SDL_QueryTexture(targetStack_.back().texture, nullptr, nullptr, &w, &h) != 0) {
+    if (!still.enabled || !clipStack_.empty() || !target ||
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) {
+        still.composedTarget = nullptr;
+        still.lastRun.clear();
         return false;
     }
     if (w != still.width || h != still.height) {
@@ -137,35 +140,43 @@ bool Renderer::startFromStillLayer() {
     if (!(still.frameClear == still.clearColour) ||
         commonStart(run, still.quads) < still.quads.size()) {
         still.quads.clear();  // it holds something this frame does not start with
-        ++still.version;
     }
     const std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
     const std::size_t held = still.quads.size();
     if (alike > held && (held > 0 || stillLayerWorthIt(alike)) && !extendStillLayer(held, alike)) {
         releaseStillLayer();
     }
+    std::vector<PendingQuad> previous;
+    previous.swap(still.lastRun);
     still.lastRun = run;
-    if (still.quads.empty()) {
-        return false;
+    const bool known = still.composedTarget == target && still.composedClear == still.frameClear &&
+                       still.touched.size() == tileCount(w, h);
+    bool covered = false;
+    if (!still.quads.empty()) {
+        const std::size_t taken = still.quads.size();
+        std::vector<PendingQuad> copies;
+        if (known && commonStart(previous, still.quads) == taken) {
+            for (std::size_t i = taken; i < previous.size(); ++i) {
+                markTiles(previous[i].quad);
+            }
+            copies = copiesOfTouchedTiles(w, h);
+        } else {
+            copies.push_back(layerCopy(0, 0, w, h));
+        }
+        run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
+        run.insert(run.begin(), copies.begin(), copies.end());
+        still.usedThisFrame = taken;
+        covered = true;
     }
-    const std::size_t taken = still.quads.size();
-    run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
-    still.usedThisFrame = taken;
-    const SDL_Texture* target = targetStack_.back().texture;
-    const bool onlyTouched = still.composedTarget == target &&
-                             still.composedVersion == still.version &&
-                             still.touched.size() == tileCount(w, h);
-    std::vector<PendingQuad> copies =
-        onlyTouched ? copiesOfTouchedTiles(w, h) : std::vector<PendingQuad>{layerCopy(0, 0, w, h)};
-    run.insert(run.begin(), copies.begin(), copies.end());
-    still.composedTarget = targetStack_.back().texture;
-    still.composedVersion = still.version;
+    // From here the target shows this run over the clear colour (cleared now when it does not
+    // start with the layer), and the later runs mark what they draw on.
+    still.composedTarget = target;
+    still.composedClear = still.frameClear;
     still.tileColumns = (w + StillLayer::kTile - 1) / StillLayer::kTile;
     still.tileRows = (h + StillLayer::kTile - 1) / StillLayer::kTile;
     still.touched.assign(tileCount(w, h), 0);
     still.tracking = true;
-    still.leadingCopies = copies.size();
-    return true;
+    return covered;
 }
 
 std::size_t Renderer::tileCount(int w, int h) {
@@ -193,13 +204,13 @@ PendingQuad Renderer::layerCopy(int x0, int y0, int x1, int y1) const {
     return copy;
 }
 
-// The layer copied back over the tiles the last frame drew on, a run of tiles of a row at a
-// time; the whole layer when that is most of the screen anyway.
+// The layer copied back over the touched tiles, a run of tiles of a row at a time; the whole
+// layer when that is nearly the whole screen anyway.
 std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
     const StillLayer& still = *still_;
     const std::size_t count =
         std::size_t(std::count(still.touched.begin(), still.touched.end(), std::uint8_t(1)));
-    if (count * 2 > still.touched.size()) {
+    if (count * 10 > still.touched.size() * 9) {
         return {layerCopy(0, 0, w, h)};
     }
     std::vector<PendingQuad> copies;
@@ -223,28 +234,29 @@ std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
     return copies;
 }
 
-// The quads about to be drawn into the frame target mark the tiles they reach (the layer's own
-// copies aside: under them the target shows the layer again).
+// The quads of a later run at the frame target mark the tiles they reach.
 void Renderer::markTouchedTiles() {
-    StillLayer& still = *still_;
-    const std::vector<PendingQuad>& run = batch_->pending;
-    const int t = StillLayer::kTile;
-    const float w = float(still.width), h = float(still.height);
-    for (std::size_t i = still.leadingCopies; i < run.size(); ++i) {
-        const occlusion::Box b = occlusion::boundsOf(run[i].quad);
-        const float x0 = std::max(0.f, b.x0), y0 = std::max(0.f, b.y0);
-        const float x1 = std::min(w, b.x1), y1 = std::min(h, b.y1);
-        if (!(x1 > x0 && y1 > y0)) {
-            continue;
-        }
-        const int c0 = int(x0) / t, c1 = std::min(still.tileColumns - 1, int(std::ceil(x1)) / t);
-        const int r0 = int(y0) / t, r1 = std::min(still.tileRows - 1, int(std::ceil(y1)) / t);
-        for (int r = r0; r <= r1; ++r) {
-            std::fill_n(still.touched.begin() + std::ptrdiff_t(r * still.tileColumns + c0),
-                        c1 - c0 + 1, std::uint8_t(1));
-        }
+    for (const PendingQuad& quad : batch_->pending) {
+        markTiles(quad.quad);
     }
-    still.leadingCopies = 0;
+}
+
+void Renderer::markTiles(const occlusion::Quad& quad) {
+    StillLayer& still = *still_;
+    const int t = StillLayer::kTile;
+    const occlusion::Box b = occlusion::boundsOf(quad);
+    const float x0 = std::max(0.f, b.x0), y0 = std::max(0.f, b.y0);
+    const float x1 = std::min(float(still.width), b.x1);
+    const float y1 = std::min(float(still.height), b.y1);
+    if (!(x1 > x0 && y1 > y0)) {
+        return;
+    }
+    const int c0 = int(x0) / t, c1 = std::min(still.tileColumns - 1, int(std::ceil(x1)) / t);
+    const int r0 = int(y0) / t, r1 = std::min(still.tileRows - 1, int(std::ceil(y1)) / t);
+    for (int r = r0; r <= r1; ++r) {
+        std::fill_n(still.touched.begin() + std::ptrdiff_t(r * still.tileColumns + c0), c1 - c0 + 1,
+                    std::uint8_t(1));
+    }
 }
 
 }  // namespace engine
