@@ -206,7 +206,7 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
     }
 }
 
-TEST_F(StillLayerTest, ThePlainWayTakesNothingFromTheLayer) {
+TEST_F(StillLayerTest, ThePlainWayAndAResetTakeNothingFromTheLayer) {
     Stage stage = build();
     context().getRenderer().setReusesStillStart(false);
     for (int i = 0; i < 3; ++i) {
@@ -218,6 +218,10 @@ TEST_F(StillLayerTest, ThePlainWayTakesNothingFromTheLayer) {
         context().drawScene(stage.scene);
     }
     EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u);
+    // Render targets that lost their pixels (a driver reset) are not counted on.
+    context().getRenderer().forgetTargetPixels();
+    context().drawScene(stage.scene);
+    EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), 0u);
 }
 
 }  // namespace

@@ -93,6 +93,9 @@ class Renderer {
     // blending is custom (accelerated renderers). Off draws every frame the plain way.
     void setReusesStillStart(bool reuse);
     bool reusesStillStart() const;
+    // After render targets lost their pixels (a driver reset): the kept start is made anew and
+    // the next frame drawn whole.
+    void forgetTargetPixels();
     // How many quads the last frame took from the kept start (0 when it drew them all).
     std::size_t getStillQuadsLastFrame() const { return stillQuadsLastFrame_; }
 

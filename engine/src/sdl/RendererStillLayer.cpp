@@ -51,10 +51,15 @@ std::size_t Renderer::stillForFrames(std::size_t alikeNow) {
 void Renderer::setReusesStillStart(bool reuse) {
     still_->enabled = reuse && customBlending_;
     if (!still_->enabled) {
-        releaseStillLayer();
-        still_->lastRun.clear();
-        still_->recentFrames = 0;
+        forgetTargetPixels();
     }
+}
+
+void Renderer::forgetTargetPixels() {
+    releaseStillLayer();
+    still_->lastRun.clear();
+    still_->recentFrames = 0;
+    still_->composedTarget = nullptr;
 }
 
 bool Renderer::reusesStillStart() const {
