@@ -74,7 +74,7 @@ class StillLayerTest : public enginetest::HeadlessFixture {
         s.scene = engine::Scene::create();
         s.room = engine::Sprite::createWithTexture(room("room-a.png", 1));
         s.room->setPosition(Point(kWidth / 2.f, kHeight / 2.f));
-        s.room->setScale(float(kWidth) / 188.f, float(kHeight) / 334.f);
+        s.room->setScale(1.44f);  // a little over the screen, as the game's rooms are
         s.scene->addChild(s.room);
         s.cat = engine::Sprite::createWithTexture(picture("cat.png", 40, 30, [](int x, int y) {
             const bool inside = (x - 20) * (x - 20) + (y - 15) * (y - 15) < 14 * 14;
@@ -114,6 +114,8 @@ class StillLayerTest : public enginetest::HeadlessFixture {
     std::vector<std::vector<std::uint8_t>> drawSteps(const std::vector<Step>& steps, bool fast,
                                                      std::vector<std::size_t>* reused) {
         context().getRenderer().setReusesStillStart(fast);
+        // Anything the frame leaves unpainted shows in blue.
+        context().setClearColor(Color4B(0, 0, 255, 255));
         Stage stage = build();
         std::vector<std::vector<std::uint8_t>> frames;
         for (const Step& step : steps) {

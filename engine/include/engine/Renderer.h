@@ -107,6 +107,7 @@ class Renderer {
     void cullHiddenParts();
     void drawPending();
     void startFrame();
+    bool paintsWholeTarget(const PendingQuad& quad) const;
     bool startFromStillLayer();
     bool stillLayerWorthIt(std::size_t count) const;
     std::size_t stillForFrames(std::size_t alikeNow);

@@ -146,11 +146,24 @@ void Renderer::startFrame() {
         still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
         still_->composedTarget = nullptr;
     }
-    if (!covered) {
+    if (!covered && !(!batch_->pending.empty() && paintsWholeTarget(batch_->pending.front()))) {
         const Color4B& color = still_->frameClear;
         SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
         SDL_RenderClear(sdl_);
     }
+}
+
+// An opaque, unblended rectangle over the whole target (a room) writes every pixel: clearing
+// under it would only cost a screen of fill.
+bool Renderer::paintsWholeTarget(const PendingQuad& quad) const {
+    int w = 0, h = 0;
+    SDL_Texture* target = targetStack_.empty() ? nullptr : targetStack_.back().texture;
+    if (!quad.opaque || !quad.axisAligned || !clipStack_.empty() || !target ||
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) {
+        return false;
+    }
+    const occlusion::Box bounds = occlusion::boundsOf(quad.quad);
+    return bounds.contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
 }
 
 void Renderer::clearTarget(const Color4B& color) {

@@ -106,6 +106,8 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     setSDLTarget(still.texture);
     if (still.quads.empty()) {
         still.clearColour = still.frameClear;
+    }
+    if (still.quads.empty() && !paintsWholeTarget(run[from])) {
         SDL_SetRenderDrawColor(sdl_, still.clearColour.r, still.clearColour.g, still.clearColour.b,
                                still.clearColour.a);
         SDL_RenderClear(sdl_);
