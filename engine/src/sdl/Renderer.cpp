@@ -154,11 +154,11 @@ void Renderer::startFrame() {
 }
 
 // An opaque, unblended rectangle over the whole target (a room) writes every pixel: clearing
-// under it would only cost a screen of fill.
+// under it would only cost a screen of fill. The plain way (no still layer) always clears.
 bool Renderer::paintsWholeTarget(const PendingQuad& quad) const {
     int w = 0, h = 0;
     SDL_Texture* target = targetStack_.empty() ? nullptr : targetStack_.back().texture;
-    if (!quad.opaque || !quad.axisAligned || !clipStack_.empty() || !target ||
+    if (!still_->enabled || !quad.opaque || !quad.axisAligned || !clipStack_.empty() || !target ||
         SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) {
         return false;
     }
