@@ -183,6 +183,8 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
         {"the room's upload is let go and made again",
          [](Stage& s) { s.room->getTexture()->releaseReloadableUpload(); }, false},
         {"still", nullptr, true, kSettle},
+        {"the room shrinks: it no longer covers the screen",
+         [](Stage& s) { s.room->setScale(1.f); }, false},
         {"the room goes", [](Stage& s) { s.room->setVisible(false); }, false},
         {"still without it: the plate covers the screen", nullptr, true, kSettle},
     };
