@@ -170,6 +170,10 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
              s.spark->setScale(1.f);
          },
          true, 2},
+        {"the dimming fades further over the still room and cat: the copy dims",
+         [](Stage& s) { s.dimming->setOpacity(120); }, true, 3},
+        {"and goes on fading", [](Stage& s) { s.dimming->setOpacity(60); }, true},
+        {"settles", nullptr, true, kSettle},
         {"the render texture is drawn again, its handle the same",
          [](Stage& s) { s.board->clear(1.f, 0.2f, 0.f, 1.f); }, true},
         {"the cat moves under the card", [](Stage& s) { s.cat->setPosition(Point(130.f, 250.f)); },

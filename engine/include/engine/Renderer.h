@@ -114,6 +114,7 @@ class Renderer {
     bool extendStillLayer(std::size_t from, std::size_t to);
     void releaseStillLayer();
     static std::size_t tileCount(int w, int h);
+    static bool isBlackVeil(const PendingQuad& quad, int w, int h);
     PendingQuad layerCopy(int x0, int y0, int x1, int y1) const;
     std::vector<PendingQuad> copiesOfTouchedTiles(int w, int h) const;
     void markTouchedTiles();

@@ -171,6 +171,15 @@ bool Renderer::startFromStillLayer() {
             copies.push_back(layerCopy(0, 0, w, h));
         }
         run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
+        if (!run.empty() && isBlackVeil(run.front(), w, h)) {
+            // Dimming over the whole screen: the layer copied whole, darkened as it goes.
+            const Uint8 keep = Uint8(255 - run.front().quad.v[0].color.a);
+            copies.assign(1, layerCopy(0, 0, w, h));
+            for (SDL_Vertex& v : copies.front().quad.v) {
+                v.color = SDL_Color{keep, keep, keep, 255};
+            }
+            run.erase(run.begin());
+        }
         run.insert(run.begin(), copies.begin(), copies.end());
         still.usedThisFrame = taken;
         covered = true;
@@ -184,6 +193,23 @@ bool Renderer::startFromStillLayer() {
     still.touched.assign(tileCount(w, h), 0);
     still.tracking = true;
     return covered;
+}
+
+// A flat black quad blended "over" the whole target (a dimming plate): it only scales what is
+// under it by one minus its alpha, which the copy under it can do itself.
+bool Renderer::isBlackVeil(const PendingQuad& quad, int w, int h) {
+    const bool overBlend = quad.blend.dst == blend::ONE_MINUS_SRC_ALPHA &&
+                           (quad.blend.src == blend::SRC_ALPHA || quad.blend.src == blend::ONE);
+    if (quad.texture || quad.opaque || !quad.axisAligned || !overBlend) {
+        return false;
+    }
+    for (const SDL_Vertex& v : quad.quad.v) {
+        if (v.color.r != 0 || v.color.g != 0 || v.color.b != 0 ||
+            v.color.a != quad.quad.v[0].color.a) {
+            return false;
+        }
+    }
+    return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
 }
 
 std::size_t Renderer::tileCount(int w, int h) {
