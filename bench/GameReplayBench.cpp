@@ -367,8 +367,8 @@ struct RawFigures {
     void add(const std::string& output) {
         std::ifstream in(output);
         std::string name;
-        double mean = 0.0, best = 0.0;
-        while (in >> name >> mean >> best) {
+        double mean = 0.0, best = 0.0, first = 0.0;
+        while (in >> name >> mean >> best >> first) {
             auto it = std::find_if(meanMs.begin(), meanMs.end(),
                                    [&](const auto& e) { return e.first == name; });
             if (it == meanMs.end())

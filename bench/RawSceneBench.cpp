@@ -10,7 +10,8 @@
 //   RawSceneBench [--threads N] [--size WxH] [--frames N]
 //
 // --threads sets LP_NUM_THREADS (llvmpipe's threads) before the GL driver loads. Prints one line
-// per scene: "<scene> <mean ms> <best ms>".
+// per scene: "<scene> <mean ms> <best ms> <first frame ms>" (the first frame of a scene pays for
+// llvmpipe compiling the shaders of its states).
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -92,6 +93,7 @@ void drawPlainPopup(Scene& s) {
 // Mean and best milliseconds of a frame drawn into the target and waited for.
 void measure(Scene& s, const char* name, void (*draw)(Scene&), int frames) {
     std::vector<double> ms;
+    double first = 0.0;
     for (int i = 0; i < frames + 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
         SDL_SetRenderTarget(s.renderer, s.target);
@@ -104,14 +106,16 @@ void measure(Scene& s, const char* name, void (*draw)(Scene&), int frames) {
         const double took =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
+        if (i == 0)
+            first = took;
         if (i >= 5)
             ms.push_back(took);  // the first frames warm the driver up
     }
     double total = 0.0;
     for (double m : ms)
         total += m;
-    std::printf("%s %.3f %.3f\n", name, total / double(ms.size()),
-                *std::min_element(ms.begin(), ms.end()));
+    std::printf("%s %.3f %.3f %.3f\n", name, total / double(ms.size()),
+                *std::min_element(ms.begin(), ms.end()), first);
 }
 
 }  // namespace
