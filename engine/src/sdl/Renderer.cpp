@@ -1,6 +1,7 @@
 // Renderer: quads into SDL_RenderGeometry batches, blend functions, clip and target stacks.
 //
-// Sections: blend functions; the batch; frames and quads; clipping; render targets.
+// Sections: blend functions; the batch; frames and quads; clipping; render targets. The still
+// layer, which spares frames drawing what did not change, is in RendererStillLayer.cpp.
 #include "engine/Renderer.h"
 
 #include <SDL.h>

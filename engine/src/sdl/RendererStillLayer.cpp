@@ -1,11 +1,15 @@
-// Renderer, the still layer: the start of a frame that the last frame drew alike is kept drawn
+// Renderer, the still layer: the start of a frame that the last frames drew alike is kept drawn
 // in a texture and copied 1:1. Under a popup the room, the cats, the dimming and the card stay
 // put for seconds while a few labels and particles change on top; a full-screen room is scaled
-// with filtering every frame. Both then cost one unblended screen copy.
+// with filtering every frame. The frame target keeps its pixels from frame to frame, so the
+// layer is copied back only over the tiles the last frame drew on after it (the cats, a label);
+// a black dimming plate right over it darkens the copy instead of blending a screen more.
 //
 // The layer is matched quad by quad against what the frame queues (picture and upload, blend,
 // corners, colours and texture coordinates), so anything under it that changes (an animation,
 // a label drawn anew, another room) ends the match there: the frame draws the rest itself.
+//
+// Sections: what stays; switches; making the layer; the frame's start; copies and tiles.
 #include <SDL.h>
 
 #include <algorithm>
@@ -36,6 +40,8 @@ std::size_t commonStart(const std::vector<PendingQuad>& a, const std::vector<Pen
 
 }  // namespace
 
+// --- What stays ------------------------------------------------------------------------------
+
 // A start that stays the same for a few frames only (a cat that stops for a moment) would make
 // the layer be drawn anew each time it changes again: it takes in what stayed for all of the
 // last few frames.
@@ -47,6 +53,8 @@ std::size_t Renderer::stillForFrames(std::size_t alikeNow) {
     still.recentFrames = std::min(still.recentFrames + 1, recent.size());
     return still.recentFrames < recent.size() ? 0 : *std::min_element(recent.begin(), recent.end());
 }
+
+// --- Switches --------------------------------------------------------------------------------
 
 void Renderer::setReusesStillStart(bool reuse) {
     still_->enabled = reuse && customBlending_;
@@ -65,6 +73,8 @@ void Renderer::forgetTargetPixels() {
 bool Renderer::reusesStillStart() const {
     return still_->enabled;
 }
+
+// --- Making the layer ------------------------------------------------------------------------
 
 void Renderer::releaseStillLayer() {
     if (still_->texture) {
@@ -119,6 +129,8 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     batch_->pending.swap(run);
     return true;
 }
+
+// --- The frame's start -----------------------------------------------------------------------
 
 // The frame's first run at its target: as much of its start as the layer holds comes from the
 // layer, which first takes in whatever more of the start the last frame drew alike. True when
@@ -211,6 +223,8 @@ bool Renderer::isBlackVeil(const PendingQuad& quad, int w, int h) {
     }
     return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
 }
+
+// --- Copies and tiles ------------------------------------------------------------------------
 
 std::size_t Renderer::tileCount(int w, int h) {
     const int t = StillLayer::kTile;
