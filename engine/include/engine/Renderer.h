@@ -112,6 +112,7 @@ class Renderer {
     bool stillLayerWorthIt(std::size_t count) const;
     std::size_t stillForFrames(std::size_t alikeNow);
     bool extendStillLayer(std::size_t from, std::size_t to);
+    bool truncateStillLayer(std::size_t count);
     void releaseStillLayer();
     static std::size_t tileCount(int w, int h);
     static bool isBlackVeil(const PendingQuad& quad, int w, int h);

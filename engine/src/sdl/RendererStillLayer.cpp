@@ -130,6 +130,46 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     return true;
 }
 
+// The layer is to hold only its first `count` quads: where the others reached, it is drawn anew
+// from those alone (a box around them, the rest of the layer untouched). A label that starts to
+// move over a still scene then costs its own area, not the scene's.
+bool Renderer::truncateStillLayer(std::size_t count) {
+    StillLayer& still = *still_;
+    if (count == 0 || !still.texture) {
+        return false;
+    }
+    occlusion::Box box{float(still.width), float(still.height), 0.f, 0.f};
+    for (std::size_t i = count; i < still.quads.size(); ++i) {
+        const occlusion::Box b = occlusion::boundsOf(still.quads[i].quad);
+        box = occlusion::Box{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
+                             std::max(box.y1, b.y1)};
+    }
+    const int x0 = std::max(0, int(std::floor(box.x0)));
+    const int y0 = std::max(0, int(std::floor(box.y0)));
+    const int x1 = std::min(still.width, int(std::ceil(box.x1)));
+    const int y1 = std::min(still.height, int(std::ceil(box.y1)));
+    still.quads.resize(count);
+    if (x1 <= x0 || y1 <= y0) {
+        return true;  // the others drew nothing on it
+    }
+    const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+    std::vector<PendingQuad> run;
+    run.swap(batch_->pending);
+    batch_->pending = still.quads;
+    setSDLTarget(still.texture);
+    SDL_RenderSetClipRect(sdl_, &area);
+    // SDL_RenderClear ignores the clip: the box is filled instead.
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, still.clearColour.r, still.clearColour.g, still.clearColour.b,
+                           still.clearColour.a);
+    SDL_RenderFillRect(sdl_, &area);
+    drawPending();
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    setSDLTarget(targetStack_.back().texture);
+    batch_->pending.swap(run);
+    return true;
+}
+
 // --- The frame's start -----------------------------------------------------------------------
 
 // The frame's first run at its target: as much of its start as the layer holds comes from the
@@ -156,8 +196,9 @@ bool Renderer::startFromStillLayer() {
         still.width = w;
         still.height = h;
     }
+    const std::size_t kept = commonStart(run, still.quads);
     if (!(still.frameClear == still.clearColour) ||
-        commonStart(run, still.quads) < still.quads.size()) {
+        (kept < still.quads.size() && !truncateStillLayer(kept))) {
         still.quads.clear();  // it holds something this frame does not start with
     }
     const std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
