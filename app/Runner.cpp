@@ -370,15 +370,12 @@ void Runner::runObservedFrame(Session& session, float delta) {
 }
 
 // Vsync paces the window; where there is none (or the window is hidden) sleep instead of
-// spinning, aiming at the application's frame interval.
+// spinning, to the application's frame deadlines.
 void Runner::paceWindowFrame(double frameStartSeconds) {
     double interval = engine::Director::getInstance()->getAnimationInterval();
     if (!(interval > 0.0 && interval <= 1.0))
         interval = 1.0 / 60.0;
-    double elapsed = nowSeconds() - frameStartSeconds;
-    if (elapsed >= interval * 0.5)
-        return;
-    double sleep = interval - elapsed - 0.001;
+    double sleep = pacer_.sleepAfterFrame(frameStartSeconds, nowSeconds(), interval);
     if (sleep > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }

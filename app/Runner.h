@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "FramePacer.h"
 #include "Options.h"
 #include "StartState.h"
 
@@ -91,6 +92,7 @@ class Runner {
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::RenderContext> context_;
     std::unique_ptr<RecordingWriter> recorder_;
+    FramePacer pacer_;
 };
 
 }  // namespace runner

@@ -74,6 +74,9 @@ void buildScene() {
         std::exit(1);
     }
     bench->context->install();
+    // A scene that stands still would come from the renderer's still layer almost free; the
+    // comparison with raw SDL is about drawing the quads (BM_EngineFrameStill has the layer).
+    bench->context->getRenderer().setReusesStillStart(false);
 
     Texture2D* background = makePicture(kWidth, kHeight, "background", [](int x, int y) {
         return 0xff000000u | Uint32((x * 255) / kWidth) | (Uint32((y * 255) / kHeight) << 8);
@@ -187,6 +190,18 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["particles"] = bench->particles ? bench->particles->getParticleCount() : 0;
 }
 
+// The same still scene with the still layer: after a few frames it is copied back only where
+// something changed (nothing here).
+void BM_EngineFrameStill(benchmark::State& state) {
+    Renderer& renderer = bench->context->getRenderer();
+    renderer.setReusesStillStart(true);
+    for (auto _ : state) {
+        engineFrame();
+    }
+    state.counters["still_quads"] = double(renderer.getStillQuadsLastFrame());
+    renderer.setReusesStillStart(false);
+}
+
 void BM_RawSDLFrame(benchmark::State& state) {
     for (auto _ : state) {
         rawFrame();
@@ -256,6 +271,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_EngineFrame", BM_EngineFrame)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3.0);
+    benchmark::RegisterBenchmark("BM_EngineFrameStill", BM_EngineFrameStill)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark("BM_RawSDLFrame", BM_RawSDLFrame)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3.0);

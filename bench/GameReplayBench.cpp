@@ -1,14 +1,20 @@
-// GameReplayBench: what a whole game costs. Replays an autoplayed game headless (by default
-// bench/data/autoplay.rec, recorded at 1080 x 1920), each replay in a fresh process and a fresh
-// data folder (in /dev/shm when there is one, so that the disk's sync time on a settings write
-// is not counted) so the game's random numbers and records start as they did when recorded:
-// a few times drawing only the frames a screenshot needs (the logic), a few times drawing every
-// frame. Prints each frame's cost against the 16.7 ms budget of a 60 Hz frame, the time from
-// start to the first drawn frame and the peak memory. It measures; it never fails on a time.
+// GameReplayBench: what a whole game costs. Replays autoplayed games headless (by default
+// bench/data/autoplay-750x1334.rec and bench/data/autoplay.rec, recorded at 750 x 1334 and
+// 1080 x 1920), each replay in a fresh process and a fresh data folder (in /dev/shm when there is
+// one, so that the disk's sync time on a settings write is not counted) so the game's random
+// numbers and records start as they did when recorded: a few times drawing only the frames a
+// screenshot needs (the logic), a few times drawing every frame at each llvmpipe thread count.
+// Prints each frame's cost (mean, 99th percentile, busiest, and the busiest frames with what
+// they drew), SDL2 alone on the same pictures (RawSceneBench, beside this program) as a floor,
+// the time from start to the first drawn frame and the peak memory. It measures; it never fails
+// on a time.
 //
-//   GameReplayBench [--runs N] [--slowest N] [RECORDING]
+//   GameReplayBench [--runs N] [--slowest N] [--threads 2,4] [--baseline OLD] [RECORDING...]
 //
-// --slowest N also lists the N costliest frames of each kind of replay.
+// --threads: the LP_NUM_THREADS values to replay at (each child gets it in its environment
+// before the GL driver loads). --baseline: an older build's GameReplayBench, whose replays run
+// round by round with this build's, so that before and after meet the same load. --slowest N
+// lists the N costliest frames of each setting (default 5).
 //
 // Re-record the game after a change to the game's rules (the replay would diverge), in a fresh
 // data folder as the replay uses one:
@@ -33,6 +39,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "AppDelegate.h"
@@ -40,6 +48,7 @@
 #include "Options.h"
 #include "Runner.h"
 #include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/ScreenCapture.h"
 
 extern char** environ;
@@ -50,7 +59,6 @@ namespace fs = std::filesystem;
 
 constexpr double kBudgetSeconds = 1.0 / 60.0;
 constexpr double kLogicGoal = 0.01;
-constexpr double kDrawingGoal = 0.5;
 constexpr double kFirstFrameGoalSeconds = 0.3;
 constexpr double kMemoryGoalMB = 150.0;
 
@@ -65,6 +73,8 @@ double monotonicSeconds() {
 struct Replay {
     std::vector<double> seconds;  // each frame's cost
     std::vector<char> captured;   // 1 for a frame that took or wrote some of a screenshot
+    std::vector<int> drawCalls;   // of a drawn frame (-1 when not known: an older build's child)
+    std::vector<int> stillQuads;  // quads a drawn frame took from the renderer's still layer
     double firstDrawnAt = 0.0;    // monotonic seconds, 0 when nothing was drawn
     long peakKB = 0;
     int accelerated = 0;
@@ -118,9 +128,17 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
             if (replay.firstDrawnAt == 0.0)
                 replay.firstDrawnAt = monotonicSeconds();
         }
-        if (const engine::RenderContext* context = engine::RenderContext::getInstalled())
+        int drawCalls = 0, stillQuads = 0;
+        if (engine::RenderContext* context = engine::RenderContext::getInstalled()) {
             replay.accelerated = context->isAccelerated() ? 1 : 0;
+            if (timing.drawn) {
+                drawCalls = context->getRenderer().getDrawCallsLastFrame();
+                stillQuads = int(context->getRenderer().getStillQuadsLastFrame());
+            }
+        }
         replay.seconds.push_back(cost);
+        replay.drawCalls.push_back(drawCalls);
+        replay.stillQuads.push_back(stillQuads);
         // A screenshot is compressed over the frames after the one it shows.
         const bool capturedBefore = capturing;
         capturing = engine::utils::capturesInProgress() > 0;
@@ -140,7 +158,8 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
     out << replay.firstDrawnAt << ' ' << replay.peakKB << ' ' << replay.accelerated << ' '
         << replay.exitCode << ' ' << replay.seconds.size() << '\n';
     for (std::size_t i = 0; i < replay.seconds.size(); ++i)
-        out << replay.seconds[i] << ' ' << int(replay.captured[i]) << '\n';
+        out << replay.seconds[i] << ' ' << int(replay.captured[i]) << ' ' << replay.drawCalls[i]
+            << ' ' << replay.stillQuads[i] << '\n';
     return out ? 0 : 1;
 }
 
@@ -162,25 +181,70 @@ std::string makeTempDir() {
     return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
 }
 
+// The result file; an older build's child writes only each frame's cost and screenshot mark.
 bool readReplay(const std::string& path, Replay& replay) {
     std::ifstream in(path);
     std::size_t frames = 0;
     in >> replay.firstDrawnAt >> replay.peakKB >> replay.accelerated >> replay.exitCode >> frames;
     if (!in || frames > 100000000)
         return false;
+    std::string line;
+    std::getline(in, line);
     replay.seconds.resize(frames);
     replay.captured.resize(frames);
+    replay.drawCalls.assign(frames, -1);
+    replay.stillQuads.assign(frames, -1);
     for (std::size_t i = 0; i < frames; ++i) {
+        if (!std::getline(in, line))
+            return false;
+        std::istringstream fields(line);
         int captured = 0;
-        in >> replay.seconds[i] >> captured;
+        fields >> replay.seconds[i] >> captured;
+        if (!fields)
+            return false;
         replay.captured[i] = captured ? 1 : 0;
+        fields >> replay.drawCalls[i] >> replay.stillQuads[i];
     }
-    return static_cast<bool>(in);
+    return true;
 }
 
-// One replay in a fresh process and a fresh data folder. The game's own lines (screenshots,
-// popups) go to /dev/null; the numbers come back in a file. start: when it was spawned.
-bool spawnReplay(const char* mode, const std::string& recording, Replay& replay, double& start) {
+// Runs a program with LP_NUM_THREADS set (llvmpipe reads it when the GL driver loads, so it has
+// to be in the child's environment from the start) and standard output sent to `out`.
+bool spawnWithThreads(const std::vector<std::string>& args, int threads, const char* out,
+                      double* start = nullptr) {
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (std::string& arg : copy)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    if (start)
+        *start = monotonicSeconds();
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "posix_spawn %s: %s\n", argv[0], std::strerror(spawned));
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+        return false;
+    }
+    return true;
+}
+
+// One replay in a fresh process and a fresh data folder, by `program` (this one, or an older
+// build's GameReplayBench, which takes the same --child arguments). The game's own lines
+// (screenshots, popups) go to /dev/null; the numbers come back in a file.
+bool spawnReplay(const std::string& program, const char* mode, const std::string& recording,
+                 int threads, Replay& replay, double& start) {
     std::string dir = makeTempDir();
     if (dir.empty()) {
         std::perror("mkdtemp");
@@ -188,158 +252,252 @@ bool spawnReplay(const char* mode, const std::string& recording, Replay& replay,
     }
     std::string resultFile = dir + "/result.txt";
     std::string dataDir = dir + "/data";
-    std::vector<std::string> args = {"/proc/self/exe", "--child", mode,
-                                     recording,        dataDir,   resultFile};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    start = monotonicSeconds();
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    bool ok = false;
-    if (spawned == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && readReplay(resultFile, replay) &&
-             replay.exitCode == 0;
-        if (!ok)
-            std::fprintf(stderr, "the %s replay failed (status %d)\n", mode, status);
-    } else {
-        std::fprintf(stderr, "posix_spawn: %s\n", std::strerror(spawned));
-    }
+    bool ok = spawnWithThreads({program, "--child", mode, recording, dataDir, resultFile}, threads,
+                               "/dev/null", &start) &&
+              readReplay(resultFile, replay) && replay.exitCode == 0;
+    if (!ok)
+        std::fprintf(stderr, "the %s replay of %s failed\n", mode, recording.c_str());
     std::error_code ec;
     fs::remove_all(dir, ec);
     return ok;
 }
 
-// The costliest frames, for finding out what makes them so.
-void printSlowest(const char* mode, const std::vector<double>& seconds,
-                  const std::vector<char>& captured, int count) {
-    std::vector<std::size_t> order(seconds.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(count));
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown),
-                      order.end(),
-                      [&](std::size_t a, std::size_t b) { return seconds[a] > seconds[b]; });
-    for (std::size_t k = 0; k < shown; ++k) {
-        const std::size_t i = order[k];
-        std::printf("%s: frame %zu (%.2f s) %.3f ms%s\n", mode, i,
-                    static_cast<double>(i) * kBudgetSeconds, seconds[i] * 1e3,
-                    captured[i] ? " screenshot" : "");
-    }
-}
-
-// Several replays of one mode. A replay is deterministic, so frame i is the same work every
-// time: its cheapest run is its cost without the noise of other processes on the machine.
-struct Summary {
-    std::size_t frames = 0;
-    double mean = 0.0;
-    double first = 0.0;    // the first frame: the scene's textures and fonts meet the renderer
-    double busiest = 0.0;  // after the first frame (screenshot frames aside in the logic replay)
-    double busiestCapture = 0.0;
-    int captures = 0;
-    double firstDrawn = 0.0;  // seconds from spawning to the end of the first drawn frame
-    double peakMB = 0.0;
-    bool accelerated = false;
-};
-
-// The logic replay draws only the frames a screenshot needs: those are drawing, not logic, and
-// are left out of its mean and busiest frame. The drawing replay counts every frame.
-bool measure(const char* mode, const std::string& recording, int runs, int slowest,
-             bool setCapturesAside, Summary& summary) {
+// Several replays of one build in one mode. A replay is deterministic, so frame i is the same
+// work every time: its cheapest run is its cost without the noise of other processes.
+struct Series {
+    std::string program;
     std::vector<double> cheapest;
-    for (int run = 0; run < runs; ++run) {
+    Replay last;  // screenshot marks, draw calls and still quads (the same every run)
+    double firstDrawn = 0.0;
+    double peakMB = 0.0;
+    int runs = 0;
+    bool add(const char* mode, const std::string& recording, int threads) {
         Replay replay;
         double start = 0.0;
-        if (!spawnReplay(mode, recording, replay, start))
+        if (!spawnReplay(program, mode, recording, threads, replay, start))
             return false;
-        if (run == 0) {
+        const double peak = static_cast<double>(replay.peakKB) / 1024.0;
+        if (runs == 0) {
             cheapest = replay.seconds;
-            summary.firstDrawn = replay.firstDrawnAt - start;
-            summary.peakMB = static_cast<double>(replay.peakKB) / 1024.0;
+            firstDrawn = replay.firstDrawnAt - start;
+            peakMB = peak;
         } else if (replay.seconds.size() != cheapest.size()) {
             std::fprintf(stderr, "the replays differ in length: the recording diverges\n");
             return false;
         }
         for (std::size_t i = 0; i < cheapest.size(); ++i)
             cheapest[i] = std::min(cheapest[i], replay.seconds[i]);
-        summary.firstDrawn = std::min(summary.firstDrawn, replay.firstDrawnAt - start);
-        summary.peakMB = std::min(summary.peakMB, static_cast<double>(replay.peakKB) / 1024.0);
-        summary.accelerated = replay.accelerated != 0;
-        summary.captures = 0;
-        for (char captured : replay.captured)
-            summary.captures += captured;
-        if (run == runs - 1) {
-            double total = 0.0;
-            std::size_t counted = 0;
-            for (std::size_t i = 0; i < cheapest.size(); ++i) {
-                if (replay.captured[i]) {
-                    summary.busiestCapture = std::max(summary.busiestCapture, cheapest[i]);
-                    if (setCapturesAside)
-                        continue;
-                }
-                total += cheapest[i];
-                ++counted;
-                if (i == 0) {
-                    summary.first = cheapest[i];
-                } else {
-                    summary.busiest = std::max(summary.busiest, cheapest[i]);
-                }
-            }
-            summary.mean = counted == 0 ? 0.0 : total / static_cast<double>(counted);
-            summary.frames = cheapest.size();
-            printSlowest(mode, cheapest, replay.captured, slowest);
-        }
+        firstDrawn = std::min(firstDrawn, replay.firstDrawnAt - start);
+        peakMB = std::min(peakMB, peak);
+        last = std::move(replay);
+        ++runs;
+        return true;
     }
-    return true;
+};
+
+struct Summary {
+    std::size_t frames = 0;
+    double mean = 0.0;
+    double p99 = 0.0;
+    double first = 0.0;    // the first frame: the scene's textures and fonts meet the renderer
+    double busiest = 0.0;  // after the first frame
+    double busiestCapture = 0.0;
+    int captures = 0;
+};
+
+// The logic replay draws only the frames a screenshot needs: those are drawing, not logic, and
+// are left out of its mean and busiest frame. The drawing replay counts every frame.
+Summary summarise(const Series& series, bool setCapturesAside) {
+    Summary s;
+    s.frames = series.cheapest.size();
+    std::vector<double> counted;
+    for (std::size_t i = 0; i < series.cheapest.size(); ++i) {
+        const double cost = series.cheapest[i];
+        if (series.last.captured[i]) {
+            ++s.captures;
+            s.busiestCapture = std::max(s.busiestCapture, cost);
+            if (setCapturesAside)
+                continue;
+        }
+        if (i == 0) {
+            s.first = cost;
+        } else {
+            s.busiest = std::max(s.busiest, cost);
+        }
+        counted.push_back(cost);
+    }
+    if (counted.empty())
+        return s;
+    double total = 0.0;
+    for (double c : counted)
+        total += c;
+    s.mean = total / static_cast<double>(counted.size());
+    std::sort(counted.begin(), counted.end());
+    s.p99 = counted[std::min(counted.size() - 1, counted.size() * 99 / 100)];
+    return s;
 }
 
-std::string share(double seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%7.3f ms %6.2f %%", seconds * 1e3,
-                  seconds / kBudgetSeconds * 100.0);
-    return text;
+// The costliest frames after the first, and what they drew.
+void printSlowest(const char* who, const Series& series, int count) {
+    const std::vector<double>& seconds = series.cheapest;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 1; i < seconds.size(); ++i)
+        order.push_back(i);
+    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(count));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown),
+                      order.end(),
+                      [&](std::size_t a, std::size_t b) { return seconds[a] > seconds[b]; });
+    for (std::size_t k = 0; k < shown; ++k) {
+        const std::size_t i = order[k];
+        std::printf("    %s: frame %zu (%.2f s) %.3f ms%s", who, i,
+                    static_cast<double>(i) * kBudgetSeconds, seconds[i] * 1e3,
+                    series.last.captured[i] ? ", screenshot" : "");
+        if (series.last.drawCalls[i] >= 0) {
+            std::printf(", %d draw calls, %s", series.last.drawCalls[i],
+                        series.last.stillQuads[i] > 0 ? "starts from the still layer"
+                                                      : "drawn whole (its start changed)");
+        }
+        std::printf("\n");
+    }
 }
+
+// SDL2 alone on the same machine at the same moment: RawSceneBench's scenes, best of the runs.
+struct RawFigures {
+    std::vector<std::pair<std::string, double>> meanMs;
+    void add(const std::string& output) {
+        std::ifstream in(output);
+        std::string name;
+        double mean = 0.0, best = 0.0, first = 0.0;
+        while (in >> name >> mean >> best >> first) {
+            auto it = std::find_if(meanMs.begin(), meanMs.end(),
+                                   [&](const auto& e) { return e.first == name; });
+            if (it == meanMs.end())
+                meanMs.emplace_back(name, mean);
+            else
+                it->second = std::min(it->second, mean);
+        }
+    }
+    double of(const std::string& name) const {
+        for (const auto& e : meanMs)
+            if (e.first == name)
+                return e.second;
+        return 0.0;
+    }
+};
 
 const char* verdict(bool met) {
     return met ? "goal met" : "GOAL MISSED";
 }
 
-void report(const std::string& recording, int runs, const Summary& logic, const Summary& drawing) {
-    std::printf("GameReplayBench: %s, best of %d replays per frame, data folder in %s\n",
-                recording.c_str(), runs, dataFolderRoot().c_str());
+std::string ms(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%8.3f", seconds * 1e3);
+    return text;
+}
+
+// What one device size at one thread count is to reach, where the goals name it.
+struct FrameGoal {
+    int width, height, threads;
+    double meanMs, busiestMs;
+};
+constexpr FrameGoal kFrameGoals[] = {{1080, 1920, 2, 8.0, 16.7}, {1080, 1920, 4, 5.0, 10.0}};
+
+struct Setting {
+    std::string recording;
+    int width = 0;
+    int height = 0;
+    int threads = 0;
+    Series after;
+    Series before;  // empty without --baseline
+    RawFigures raw;
+};
+
+bool readDeviceSize(const std::string& recording, int& width, int& height) {
+    std::ifstream in(recording);
+    std::string magic, word;
+    int version = 0;
+    return static_cast<bool>(in >> magic >> version >> word >> width >> height) && word == "device";
+}
+
+void reportSetting(const Setting& s, int slowest) {
+    const Summary after = summarise(s.after, false);
     std::printf(
-        "%zu frames (%.1f s of play), %d frame(s) taking or writing a screenshot, %s "
-        "renderer\n",
-        logic.frames, static_cast<double>(logic.frames) * kBudgetSeconds, logic.captures,
-        drawing.accelerated ? "accelerated" : "software");
-    std::printf(
-        "frame cost against the 16.7 ms budget (busiest: after the first frame; the logic "
-        "replay draws the screenshot frames, so its mean and busiest leave them aside):\n");
-    std::printf("  %-16s %-19s  %-19s  %-19s  %-19s\n", "", "mean", "busiest", "first frame",
-                "screenshot frame");
-    auto row = [](const char* name, const Summary& s) {
-        std::printf("  %-16s %s  %s  %s  %s\n", name, share(s.mean).c_str(),
-                    share(s.busiest).c_str(), share(s.first).c_str(),
-                    share(s.busiestCapture).c_str());
+        "\n%d x %d, LP_NUM_THREADS=%d: %zu frames (%.1f s of play), %d taking or writing "
+        "a screenshot, best of %d replays per frame\n",
+        s.width, s.height, s.threads, after.frames,
+        static_cast<double>(after.frames) * kBudgetSeconds, after.captures, s.after.runs);
+    std::printf("  %-18s %8s %8s %8s %8s %12s %9s\n", "logic + drawing", "mean", "p99", "busiest",
+                "first", "screenshot", "peak MB");
+    auto row = [](const char* name, const Summary& m, double peak) {
+        std::printf("  %-18s %s %s %s %s %s     %7.1f\n", name, ms(m.mean).c_str(),
+                    ms(m.p99).c_str(), ms(m.busiest).c_str(), ms(m.first).c_str(),
+                    ms(m.busiestCapture).c_str(), peak);
     };
-    row("logic", logic);
-    row("logic + drawing", drawing);
-    std::printf("logic, busiest frame under 1 %% of the budget: %s\n",
-                verdict(logic.busiest < kLogicGoal * kBudgetSeconds));
-    std::printf("logic + drawing, busiest frame under 50 %% of the budget: %s\n",
-                verdict(drawing.busiest < kDrawingGoal * kBudgetSeconds));
-    std::printf("start to first drawn frame: %.3f s (%s: %.1f s)\n", drawing.firstDrawn,
-                verdict(drawing.firstDrawn <= kFirstFrameGoalSeconds), kFirstFrameGoalSeconds);
-    std::printf("peak memory: %.1f MB logic, %.1f MB drawing (%s: %.0f MB)\n", logic.peakMB,
-                drawing.peakMB, verdict(std::max(logic.peakMB, drawing.peakMB) < kMemoryGoalMB),
-                kMemoryGoalMB);
+    Summary before;
+    if (s.before.runs > 0) {
+        before = summarise(s.before, false);
+        row("before", before, s.before.peakMB);
+    }
+    row(s.before.runs > 0 ? "after" : "this build", after, s.after.peakMB);
+    if (s.before.runs > 0 && before.mean > 0.0 && before.busiest > 0.0) {
+        std::printf("  %-18s %8.3f %8.3f %8.3f\n", "after / before", after.mean / before.mean,
+                    before.p99 > 0.0 ? after.p99 / before.p99 : 0.0,
+                    after.busiest / before.busiest);
+    }
+    if (!s.raw.meanMs.empty()) {
+        std::printf("  SDL2 alone, mean ms a frame:");
+        for (const auto& [name, mean] : s.raw.meanMs)
+            std::printf(" %s %.3f", name.c_str(), mean);
+        std::printf(
+            "\n  (floor: one opaque screen-size picture copied 1:1; plain: the room scaled "
+            "every frame, and under a popup's plate and backing)\n");
+    }
+    for (const FrameGoal& goal : kFrameGoals) {
+        if (goal.width == s.width && goal.height == s.height && goal.threads == s.threads) {
+            std::printf("  mean <= %.1f ms: %s (%.3f ms); busiest <= %.1f ms: %s (%.3f ms)",
+                        goal.meanMs, verdict(after.mean * 1e3 <= goal.meanMs), after.mean * 1e3,
+                        goal.busiestMs, verdict(after.busiest * 1e3 <= goal.busiestMs),
+                        after.busiest * 1e3);
+            if (s.raw.of("floor") > 0.0)
+                std::printf("; floor %.3f ms", s.raw.of("floor"));
+            std::printf("\n");
+        }
+    }
+    if (slowest > 0) {
+        std::printf("  busiest frames:\n");
+        if (s.before.runs > 0)
+            printSlowest("before", s.before, slowest);
+        printSlowest(s.before.runs > 0 ? "after" : "this build", s.after, slowest);
+    }
+}
+
+// The logic replay, as issue-9's goals name it: logic alone, start to first frame, memory.
+void reportLogic(const Series& logic, const Series& drawing, const char* who) {
+    const Summary l = summarise(logic, true);
+    std::printf(
+        "  %-10s logic mean %s ms, busiest %s ms (%s: 1 %% of the budget); start to "
+        "first drawn frame %.3f s (%s: 0.3 s); peak memory %.1f MB logic, %.1f MB "
+        "drawing (%s: 150 MB)\n",
+        who, ms(l.mean).c_str(), ms(l.busiest).c_str(),
+        verdict(l.busiest < kLogicGoal * kBudgetSeconds), drawing.firstDrawn,
+        verdict(drawing.firstDrawn <= kFirstFrameGoalSeconds), logic.peakMB, drawing.peakMB,
+        verdict(std::max(logic.peakMB, drawing.peakMB) < kMemoryGoalMB));
+}
+
+std::vector<int> parseThreads(const char* list) {
+    std::vector<int> threads;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (int t = std::atoi(item.c_str()); t > 0 && t <= 64)
+            threads.push_back(t);
+    return threads;
+}
+
+double loadAverage() {
+    double load = 0.0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
 }
 
 }  // namespace
@@ -349,23 +507,106 @@ int main(int argc, char** argv) {
         return runChild(std::strcmp(argv[2], "draw") == 0, argv[3], argv[4], argv[5]);
     }
     int runs = 3;
-    int slowest = 0;
-    std::string recording = ZELLIVAN_SOURCE_DIR "/bench/data/autoplay.rec";
+    int slowest = 5;
+    std::vector<int> threads = {2, 4};
+    std::string baseline;
+    std::vector<std::string> recordings;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::clamp(std::atoi(argv[++i]), 1, 100);
         } else if (std::strcmp(argv[i], "--slowest") == 0 && i + 1 < argc) {
             slowest = std::clamp(std::atoi(argv[++i]), 0, 1000);
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            threads = parseThreads(argv[++i]);
+        } else if (std::strcmp(argv[i], "--baseline") == 0 && i + 1 < argc) {
+            baseline = fs::absolute(argv[++i]).string();
         } else {
-            recording = argv[i];
+            recordings.push_back(fs::absolute(argv[i]).string());
         }
     }
+    if (recordings.empty()) {
+        recordings = {ZELLIVAN_SOURCE_DIR "/bench/data/autoplay-750x1334.rec",
+                      ZELLIVAN_SOURCE_DIR "/bench/data/autoplay.rec"};
+    }
+    if (threads.empty()) {
+        std::fprintf(stderr, "--threads: expected a list such as 2,4\n");
+        return 2;
+    }
     std::error_code ec;
-    recording = fs::absolute(recording, ec).string();
-    Summary logic, drawing;
-    if (!measure("logic", recording, runs, slowest, true, logic) ||
-        !measure("draw", recording, runs, slowest, false, drawing))
-        return 1;
-    report(recording, runs, logic, drawing);
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    const std::string rawBench = (fs::path(self).parent_path() / "RawSceneBench").string();
+    const bool haveRaw = access(rawBench.c_str(), X_OK) == 0;
+
+    std::vector<Setting> settings;
+    for (const std::string& recording : recordings) {
+        for (int t : threads) {
+            Setting s;
+            s.recording = recording;
+            s.threads = t;
+            if (!readDeviceSize(recording, s.width, s.height)) {
+                std::fprintf(stderr, "%s: not a recording\n", recording.c_str());
+                return 1;
+            }
+            s.after.program = self;
+            s.before.program = baseline;
+            settings.push_back(std::move(s));
+        }
+    }
+    // Logic replays (they draw only screenshot frames), at the first thread count.
+    std::vector<Series> logicAfter(recordings.size()), logicBefore(recordings.size());
+    const double loadAtStart = loadAverage();
+    // Round by round, every build and setting once, so a change in the machine's load falls
+    // on all of them alike.
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t r = 0; r < recordings.size(); ++r) {
+            logicAfter[r].program = self;
+            if (!logicAfter[r].add("logic", recordings[r], threads[0]))
+                return 1;
+            if (!baseline.empty()) {
+                logicBefore[r].program = baseline;
+                if (!logicBefore[r].add("logic", recordings[r], threads[0]))
+                    return 1;
+            }
+        }
+        for (Setting& s : settings) {
+            if (!baseline.empty() && !s.before.add("draw", s.recording, s.threads))
+                return 1;
+            if (!s.after.add("draw", s.recording, s.threads))
+                return 1;
+            if (haveRaw) {
+                const std::string out = makeTempDir() + "/raw.txt";
+                const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+                if (spawnWithThreads({rawBench, "--size", size, "--frames", "120"}, s.threads,
+                                     out.c_str()))
+                    s.raw.add(out);
+                fs::remove_all(fs::path(out).parent_path(), ec);
+            }
+        }
+        std::fprintf(stderr, "GameReplayBench: round %d of %d done (load average %.1f)\n", run + 1,
+                     runs, loadAverage());
+    }
+
+    std::printf(
+        "GameReplayBench: best of %d replays per frame, data folder in %s; load average "
+        "%.1f at the start, %.1f at the end, %u cores\n",
+        runs, dataFolderRoot().c_str(), loadAtStart, loadAverage(),
+        std::thread::hardware_concurrency());
+    if (!baseline.empty())
+        std::printf("before: %s\nafter: %s\n", baseline.c_str(), self.c_str());
+    std::printf(
+        "each frame's cost includes the wait for llvmpipe; screenshot frames are counted\n");
+    for (const Setting& s : settings)
+        reportSetting(s, slowest);
+    std::printf("\nlogic replays (LP_NUM_THREADS=%d):\n", threads[0]);
+    for (std::size_t r = 0; r < recordings.size(); ++r) {
+        const Setting* drawn = nullptr;
+        for (const Setting& s : settings)
+            if (s.recording == recordings[r] && !drawn)
+                drawn = &s;
+        std::printf(" %s (%d x %d)\n", recordings[r].c_str(), drawn->width, drawn->height);
+        if (!baseline.empty())
+            reportLogic(logicBefore[r], drawn->before, "before");
+        reportLogic(logicAfter[r], drawn->after, baseline.empty() ? "this build" : "after");
+    }
     return 0;
 }

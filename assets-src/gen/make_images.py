@@ -2,6 +2,7 @@
 particle textures. Usage: python3 make_images.py ASSETS_DIR WORK_DIR"""
 import concurrent.futures
 import os
+import struct
 import subprocess
 import sys
 
@@ -28,6 +29,31 @@ def write_if_changed(path, data):
                 return
     with open(path, "wb") as f:
         f.write(data)
+
+
+def see_through_reason(png_path):
+    """Why a PNG may hold pixels that are not fully opaque, or None. The rasteriser writes a
+    picture without an alpha channel when every pixel is opaque, so the header tells."""
+    with open(png_path, "rb") as f:
+        data = f.read()
+    colour_type = data[25]
+    if colour_type in (4, 6):
+        return "it has pixels that are not fully opaque"
+    at = 8
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"tRNS":
+            return "it has a transparent colour"
+        at += 12 + length
+    return None
+
+
+def check_rooms_opaque(images_dir):
+    """A room covers the whole screen: a see-through pixel makes every frame blend it."""
+    for name in rooms.images():
+        reason = see_through_reason(os.path.join(images_dir, name))
+        if reason:
+            sys.exit(f"make_images: room {name} must be opaque, but {reason}")
 
 
 def main(assets, work):
@@ -68,6 +94,7 @@ def main(assets, work):
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         for _ in pool.map(run, jobs):
             pass
+    check_rooms_opaque(images_dir)
 
 
 if __name__ == "__main__":

@@ -310,6 +310,9 @@ def kitchen():
     def col_x(i, y):
         xb = vx + (i - 0.5) * 150
         return vx + (xb - vx) * (y - vy) / (bottom - vy)
+    # An opaque floor under the tiles: their anti-aliased seams would otherwise let the screen
+    # show through, and a room with see-through pixels is blended on every frame.
+    p.append(rect(0, top, W, bottom - top, fill="#6a4738"))
     for j in range(5):
         y0, y1 = rows[j], rows[j + 1]
         for i in range(-6, 7):

@@ -411,6 +411,17 @@ TEST_F(AssetsTest, FullScreenPicturesAreDrawnForTheDesignScreen) {
     }
 }
 
+// A room fills the screen under everything: one see-through pixel makes every frame blend it.
+TEST_F(AssetsTest, RoomsAreOpaque) {
+    SDL_Renderer* renderer = engine::RenderContext::getInstalled()->getSDLRenderer();
+    for (const char* file : {"background1.png", "background2.png", "background3.png"}) {
+        engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(file);
+        ASSERT_NE(texture, nullptr) << file;
+        ASSERT_NE(texture->getSDLTexture(renderer), nullptr) << file;
+        EXPECT_TRUE(texture->isOpaque()) << file;
+    }
+}
+
 struct WavHeader {
     std::uint16_t format = 0, channels = 0, bits = 0;
     std::uint32_t rate = 0, dataBytes = 0;

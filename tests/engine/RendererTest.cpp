@@ -327,6 +327,31 @@ TEST_F(RendererTest, AKeptPictureGoesUpInRowsAndStays) {
     EXPECT_TRUE(colorNear(image.pixelAt(16, 4), kBlue, 8));
 }
 
+// A picture as large as the main sheet goes up in bands when first drawn, so that it is never
+// held decoded and in the driver at once; it shows as one decoded whole would.
+TEST_F(RendererTest, ALargePictureGoesUpInBandsWhenFirstDrawn) {
+    const int w = 1600, h = 1400;  // 8.5 MB decoded
+    ASSERT_TRUE(enginetest::writePNG(writablePath() + "large.png", w, h, [h](int x, int y) {
+        const bool top = y < h / 2;
+        return Color4B(top ? 255 : 0, std::uint8_t(x % 2), top ? 0 : 255, x < 8 ? 128 : 255);
+    }));
+    engine::Texture2D* large =
+        engine::TextureCache::getInstance()->addImage(writablePath() + "large.png");
+    ASSERT_NE(large, nullptr);
+    engine::Scene* scene = runNewScene();
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(large);
+    sprite->setAnchorPoint(engine::Point(0, 0));
+    sprite->setScale(32.f / float(h));
+    scene->addChild(sprite);
+    auto image = captureTo("large-shown.png");
+    ASSERT_TRUE(large->isUploaded());
+    EXPECT_EQ(large->getSurface(), nullptr);
+    EXPECT_FALSE(large->isOpaque()) << "its left edge lets the screen through";
+    EXPECT_FALSE(large->isOneColour());
+    EXPECT_TRUE(colorNear(image.pixelAt(16, 28), kRed, 8));
+    EXPECT_TRUE(colorNear(image.pixelAt(16, 4), kBlue, 8));
+}
+
 // --- Clipping -------------------------------------------------------------------------------
 
 TEST_F(RendererTest, ClipRectsNestByIntersection) {

@@ -3,6 +3,7 @@
 // Coordinates handed in are scene space (origin bottom-left, y up); the renderer flips them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -17,6 +18,8 @@ namespace engine {
 
 class Texture2D;
 struct PendingQuad;
+struct RenderBatch;
+struct StillLayer;
 namespace occlusion {
 struct Box;
 struct Quad;
@@ -84,13 +87,39 @@ class Renderer {
         return std::move(recorded_);
     }
 
+    // The start of a frame that draws what the last frame started with (the room, and under a
+    // popup the whole scene behind it) is kept drawn in a texture of the frame's size and
+    // copied 1:1, instead of being drawn again. The same pixels either way; on by default where
+    // blending is custom (accelerated renderers). Off draws every frame the plain way.
+    void setReusesStillStart(bool reuse);
+    bool reusesStillStart() const;
+    // After render targets lost their pixels (a driver reset): the kept start is made anew and
+    // the next frame drawn whole.
+    void forgetTargetPixels();
+    // How many quads the last frame took from the kept start (0 when it drew them all).
+    std::size_t getStillQuadsLastFrame() const { return stillQuadsLastFrame_; }
+
     // False on SDL's software renderer, whose blending knows only SDL's built-in modes; custom
     // blend functions are then approximated by the nearest one.
     bool supportsCustomBlending() const { return customBlending_; }
 
   private:
-    struct Batch;
     void cullHiddenParts();
+    void drawPending();
+    void startFrame();
+    bool paintsWholeTarget(const PendingQuad& quad) const;
+    bool startFromStillLayer();
+    bool stillLayerWorthIt(std::size_t count) const;
+    std::size_t stillForFrames(std::size_t alikeNow);
+    bool extendStillLayer(std::size_t from, std::size_t to);
+    bool truncateStillLayer(std::size_t count);
+    void releaseStillLayer();
+    static std::size_t tileCount(int w, int h);
+    static bool isBlackVeil(const PendingQuad& quad, int w, int h);
+    PendingQuad layerCopy(int x0, int y0, int x1, int y1) const;
+    std::vector<PendingQuad> copiesOfTouchedTiles(int w, int h) const;
+    void markTouchedTiles();
+    void markTiles(const occlusion::Quad& quad);
     void appendToBatch(const PendingQuad& quad);
     void drawBatch();
     occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;
@@ -101,7 +130,10 @@ class Renderer {
 
     SDL_Renderer* sdl_ = nullptr;
     Size screenSize_;
-    std::unique_ptr<Batch> batch_;
+    std::unique_ptr<RenderBatch> batch_;
+    std::unique_ptr<StillLayer> still_;
+    std::uint64_t nextUploadStamp_ = 0;
+    std::size_t stillQuadsLastFrame_ = 0;
     std::vector<Rect> clipStack_;
     struct TargetEntry {
         SDL_Texture* texture;

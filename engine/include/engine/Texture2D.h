@@ -74,6 +74,12 @@ class Texture2D : public Ref {
     // than one pixel): it is then decoded and uploaded anew when next drawn.
     void releaseReloadableUpload();
     bool isUploaded() const { return texture_ != nullptr; }
+    // Render targets change their pixels while their handle stays.
+    bool isRenderTarget() const { return renderTarget_; }
+    // A number the renderer gives the current upload (0: none yet, and again after every new
+    // upload), so it can tell the same pixels from new ones behind the same handle.
+    std::uint64_t getUploadStamp() const { return uploadStamp_; }
+    void setUploadStamp(std::uint64_t stamp) { uploadStamp_ = stamp; }
 
     // Called before an SDL renderer is destroyed (which destroys its textures): every texture
     // uploaded to it forgets its handle; pictures upload again to the next renderer, render
@@ -85,6 +91,7 @@ class Texture2D : public Ref {
     struct UploadInRows;
     bool takeRows(UploadInRows& up, int first, int count, const std::uint8_t* pixels, int pitch);
     bool finishUploadInRows(UploadInRows& up);
+    bool uploadAllRows(SDL_Renderer* renderer);
     std::unique_ptr<UploadInRows> uploadInRows_;
     bool uploadInRowsFailed_ = false;
     void releaseUpload();
@@ -102,6 +109,8 @@ class Texture2D : public Ref {
     SDL_Renderer* uploadFailedOn_ = nullptr;  // not retried every frame
     bool oneColour_ = false;
     bool opaque_ = false;
+    bool renderTarget_ = false;
+    std::uint64_t uploadStamp_ = 0;
     Color4B colour_;
     Rect opaqueArea_;
 };

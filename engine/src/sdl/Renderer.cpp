@@ -1,6 +1,7 @@
 // Renderer: quads into SDL_RenderGeometry batches, blend functions, clip and target stacks.
 //
-// Sections: blend functions; the batch; frames and quads; clipping; render targets.
+// Sections: blend functions; the batch; frames and quads; clipping; render targets. The still
+// layer, which spares frames drawing what did not change, is in RendererStillLayer.cpp.
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
 #include "sdl/Occlusion.h"
+#include "sdl/RenderBatch.h"
 
 namespace engine {
 
@@ -91,47 +93,22 @@ SDL_BlendMode builtInBlendMode(const BlendFunc& blend) {
 
 // --- The batch ------------------------------------------------------------------------------
 
-// A quad waiting for the end of its run of draws, when what later opaque quads hide of it is
-// known.
-struct PendingQuad {
-    SDL_Texture* texture = nullptr;
-    BlendFunc blend;
-    bool opaque = false;
-    bool axisAligned = false;
-    occlusion::Quad quad;
-    occlusion::Box cover;  // the whole pixels it paints opaquely; empty for most
-};
-
-struct Renderer::Batch {
-    SDL_Texture* texture = nullptr;  // null: flat colour
-    BlendFunc blend;
-    bool opaque = false;  // drawn without blending
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    std::vector<PendingQuad> pending;
-    std::vector<PendingQuad> visible;  // scratch of flush()
-
-    bool empty() const { return indices.empty(); }
-    bool accepts(SDL_Texture* t, const BlendFunc& b, bool o) const {
-        return empty() || (t == texture && b == blend && o == opaque);
-    }
-    void clear() {
-        vertices.clear();
-        indices.clear();
-    }
-};
-
 Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
-    : sdl_(sdlRenderer), screenSize_(screenSize), batch_(std::make_unique<Batch>()) {
+    : sdl_(sdlRenderer),
+      screenSize_(screenSize),
+      batch_(std::make_unique<RenderBatch>()),
+      still_(std::make_unique<StillLayer>()) {
     batch_->vertices.reserve(4096);
     batch_->indices.reserve(6144);
     SDL_RendererInfo info;
     if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) {
         customBlending_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     }
+    still_->enabled = customBlending_;
 }
 
 Renderer::~Renderer() {
+    releaseStillLayer();
     if (white_) {
         SDL_DestroyTexture(white_);
     }
@@ -153,18 +130,61 @@ SDL_Texture* Renderer::whiteTexture() {
 
 // --- Frames and quads -----------------------------------------------------------------------
 
+// The clear waits for the frame's first run: when that starts with a copy of the still layer,
+// which paints every pixel, clearing first would only cost a screen of fill.
 void Renderer::beginFrame(const Color4B& clearColor) {
-    clearTarget(clearColor);
+    flush();
+    still_->firstRunPending = true;
+    still_->frameDepth = targetStack_.size();
+    still_->frameClear = clearColor;
+}
+
+void Renderer::startFrame() {
+    still_->firstRunPending = false;
+    still_->tracking = false;
+    const bool covered = !batch_->pending.empty() && startFromStillLayer();
+    if (batch_->pending.empty()) {
+        still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
+        still_->composedTarget = nullptr;
+    }
+    if (!covered && !(!batch_->pending.empty() && paintsWholeTarget(batch_->pending.front()))) {
+        const Color4B& color = still_->frameClear;
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        SDL_RenderClear(sdl_);
+    }
+}
+
+// An opaque, unblended rectangle over the whole target (a room) writes every pixel: clearing
+// under it would only cost a screen of fill. The plain way (no still layer) always clears.
+bool Renderer::paintsWholeTarget(const PendingQuad& quad) const {
+    int w = 0, h = 0;
+    SDL_Texture* target = targetStack_.empty() ? nullptr : targetStack_.back().texture;
+    if (!still_->enabled || !quad.opaque || !quad.axisAligned || !clipStack_.empty() || !target ||
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) {
+        return false;
+    }
+    const occlusion::Box bounds = occlusion::boundsOf(quad.quad);
+    return bounds.contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
 }
 
 void Renderer::clearTarget(const Color4B& color) {
     flush();
+    if (still_->tracking && targetStack_.size() == still_->frameDepth) {
+        still_->composedTarget = nullptr;
+        still_->tracking = false;
+    }
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderClear(sdl_);
 }
 
 void Renderer::endFrame() {
     flush();
+    if (!still_->tracking) {
+        still_->composedTarget = nullptr;
+    }
+    still_->tracking = false;
+    stillQuadsLastFrame_ = still_->usedThisFrame;
+    still_->usedThisFrame = 0;
     drawCallsLastFrame_ = drawCallsThisFrame_;
     drawCallsThisFrame_ = 0;
 }
@@ -217,6 +237,14 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
     pending.texture = sdlTexture;
     pending.blend = blend;
     pending.opaque = opaque;
+    if (texture) {
+        if (texture->getUploadStamp() == 0) {
+            texture->setUploadStamp(++nextUploadStamp_);
+        }
+        pending.source = texture;
+        pending.stamp = texture->getUploadStamp();
+        pending.still = !texture->isRenderTarget();
+    }
     const float flipHeight = getTargetSize().height;
     const SDL_Color sdlColor{tint.r, tint.g, tint.b, tint.a};
     for (int i = 0; i < 4; ++i) {
@@ -310,7 +338,7 @@ void Renderer::appendToBatch(const PendingQuad& quad) {
     if (!batch_->accepts(quad.texture, quad.blend, quad.opaque)) {
         drawBatch();
     }
-    Batch& batch = *batch_;
+    RenderBatch& batch = *batch_;
     batch.texture = quad.texture;
     batch.blend = quad.blend;
     batch.opaque = quad.opaque;
@@ -322,9 +350,21 @@ void Renderer::appendToBatch(const PendingQuad& quad) {
 }
 
 void Renderer::flush() {
+    const bool atFrameTarget = targetStack_.size() == still_->frameDepth;
+    const bool firstRun = still_->firstRunPending && atFrameTarget;
+    if (firstRun) {
+        startFrame();
+    }
     if (batch_->pending.empty()) {
         return;
     }
+    if (!firstRun && still_->tracking && atFrameTarget) {
+        markTouchedTiles();
+    }
+    drawPending();
+}
+
+void Renderer::drawPending() {
     cullHiddenParts();
     for (const PendingQuad& quad : batch_->visible) {
         appendToBatch(quad);
@@ -333,7 +373,7 @@ void Renderer::flush() {
 }
 
 void Renderer::drawBatch() {
-    Batch& batch = *batch_;
+    RenderBatch& batch = *batch_;
     if (batch.empty()) {
         return;
     }
@@ -366,7 +406,7 @@ void Renderer::drawBatch() {
 }
 
 void Renderer::record(int sdlBlendMode) {
-    const Batch& batch = *batch_;
+    const RenderBatch& batch = *batch_;
     RecordedBatch copy;
     copy.texture = batch.texture;
     copy.sdlBlendMode = sdlBlendMode;

@@ -324,6 +324,7 @@ Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int 
     texture->height_ = height;
     texture->texture_ = target;
     texture->uploadedTo_ = renderer;
+    texture->renderTarget_ = true;
     texture->autorelease();
     return texture;
 }
@@ -363,6 +364,7 @@ void Texture2D::releaseReloadableUpload() {
 }
 
 void Texture2D::releaseUpload() {
+    uploadStamp_ = 0;
     if (!texture_) {
         return;
     }
@@ -387,8 +389,21 @@ SDL_Texture* onePixelTexture(SDL_Renderer* renderer, const std::uint8_t rgba[4])
 
 }  // namespace
 
+namespace {
+
+// Pictures this large (the main sheet) go up in bands even when first drawn: decoded whole they
+// would be held twice at once, decoded and in the driver. Smaller ones are decoded whole, which
+// also finds the opaque middle of a card or page.
+constexpr std::size_t kBandedUploadBytes = 8u << 20;
+
+}  // namespace
+
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     if (texture_ && uploadedTo_ == renderer) {
+        return texture_;
+    }
+    if (std::size_t(width_) * std::size_t(height_) * 4 >= kBandedUploadBytes &&
+        uploadAllRows(renderer)) {
         return texture_;
     }
     uploadInRows_.reset();  // drawn now: it goes up whole
@@ -451,6 +466,15 @@ bool fillRowsWithColour(SDL_Texture* texture, int count, int width, const std::u
 }
 
 }  // namespace
+
+bool Texture2D::uploadAllRows(SDL_Renderer* renderer) {
+    constexpr int kRowsPerBand = 64;
+    RowsUpload state = RowsUpload::kPending;
+    while (state == RowsUpload::kPending) {
+        state = uploadSomeRows(renderer, kRowsPerBand);
+    }
+    return state == RowsUpload::kDone;
+}
 
 Texture2D::RowsUpload Texture2D::uploadSomeRows(SDL_Renderer* renderer, int rows) {
     if (texture_ && uploadedTo_ == renderer) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 
 namespace engine {
 
@@ -258,6 +260,12 @@ void Window::handleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             handleKey(event);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // Render targets lost their pixels: the renderer may not count on what they held.
+            if (RenderContext* context = RenderContext::getInstalled())
+                context->getRenderer().forgetTargetPixels();
             break;
         default:
             break;

@@ -1,0 +1,24 @@
+// FramePacer: frame deadlines for a window that vsync does not pace.
+#include "FramePacer.h"
+
+namespace runner {
+
+double FramePacer::sleepAfterFrame(double frameStart, double now, double interval) {
+    if (!(interval > 0.0)) {
+        return 0.0;
+    }
+    // The first frame, or one that started off the deadlines (a stall, a long sleep of the
+    // process): they start from here.
+    if (!started_ || frameStart > deadline_ + interval || frameStart < deadline_ - interval) {
+        deadline_ = frameStart;
+        started_ = true;
+    }
+    deadline_ += interval;
+    const double sleep = deadline_ - now;
+    if (sleep < -interval) {
+        deadline_ = now;  // too late to catch up
+    }
+    return sleep > 0.0 ? sleep : 0.0;
+}
+
+}  // namespace runner

@@ -1,0 +1,350 @@
+// Renderer, the still layer: the start of a frame that the last frames drew alike is kept drawn
+// in a texture and copied 1:1. Under a popup the room, the cats, the dimming and the card stay
+// put for seconds while a few labels and particles change on top; a full-screen room is scaled
+// with filtering every frame. The frame target keeps its pixels from frame to frame, so the
+// layer is copied back only over the tiles the last frame drew on after it (the cats, a label);
+// a black dimming plate right over it darkens the copy instead of blending a screen more.
+//
+// The layer is matched quad by quad against what the frame queues (picture and upload, blend,
+// corners, colours and texture coordinates), so anything under it that changes (an animation,
+// a label drawn anew, another room) ends the match there: the frame draws the rest itself.
+//
+// Sections: what stays; switches; making the layer; the frame's start; copies and tiles.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "sdl/Occlusion.h"
+#include "sdl/RenderBatch.h"
+
+namespace engine {
+
+namespace {
+
+// A new layer costs a screen copy more than the frame that makes it; it pays when what it holds
+// covers about a screen (the room alone already does).
+constexpr float kMinScreensToStart = 0.9f;
+
+// The quads at the start of `a` that `b` starts with too.
+std::size_t commonStart(const std::vector<PendingQuad>& a, const std::vector<PendingQuad>& b) {
+    const std::size_t most = std::min(a.size(), b.size());
+    std::size_t n = 0;
+    while (n < most && a[n].drawsTheSameAs(b[n])) {
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+// --- What stays ------------------------------------------------------------------------------
+
+// A start that stays the same for a few frames only (a cat that stops for a moment) would make
+// the layer be drawn anew each time it changes again: it takes in what stayed for all of the
+// last few frames.
+std::size_t Renderer::stillForFrames(std::size_t alikeNow) {
+    StillLayer& still = *still_;
+    auto& recent = still.alikeRecently;
+    std::rotate(recent.begin(), recent.begin() + 1, recent.end());
+    recent.back() = alikeNow;
+    still.recentFrames = std::min(still.recentFrames + 1, recent.size());
+    return still.recentFrames < recent.size() ? 0 : *std::min_element(recent.begin(), recent.end());
+}
+
+// --- Switches --------------------------------------------------------------------------------
+
+void Renderer::setReusesStillStart(bool reuse) {
+    still_->enabled = reuse && customBlending_;
+    if (!still_->enabled) {
+        forgetTargetPixels();
+    }
+}
+
+void Renderer::forgetTargetPixels() {
+    releaseStillLayer();
+    still_->lastRun.clear();
+    still_->recentFrames = 0;
+    still_->composedTarget = nullptr;
+}
+
+bool Renderer::reusesStillStart() const {
+    return still_->enabled;
+}
+
+// --- Making the layer ------------------------------------------------------------------------
+
+void Renderer::releaseStillLayer() {
+    if (still_->texture) {
+        SDL_DestroyTexture(still_->texture);
+        still_->texture = nullptr;
+    }
+    still_->quads.clear();
+}
+
+bool Renderer::stillLayerWorthIt(std::size_t count) const {
+    const std::vector<PendingQuad>& run = batch_->pending;
+    const occlusion::Box target{0.f, 0.f, float(still_->width), float(still_->height)};
+    float area = 0.f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const occlusion::Box b = occlusion::boundsOf(run[i].quad);
+        area += occlusion::Box{std::max(b.x0, target.x0), std::max(b.y0, target.y0),
+                               std::min(b.x1, target.x1), std::min(b.y1, target.y1)}
+                    .area();
+    }
+    return area >= kMinScreensToStart * target.area();
+}
+
+// Draws quads [from, to) of the pending run into the layer (cleared first when it holds none),
+// and back to the frame's target.
+bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
+    StillLayer& still = *still_;
+    if (!still.texture) {
+        still.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                          still.width, still.height);
+        if (!still.texture) {
+            return false;  // short of memory: the frame is drawn the plain way
+        }
+        // Copied 1:1 onto pixel centres: nearest gives exactly the texels.
+        SDL_SetTextureScaleMode(still.texture, SDL_ScaleModeNearest);
+    }
+    std::vector<PendingQuad> run;
+    run.swap(batch_->pending);
+    batch_->pending.assign(run.begin() + std::ptrdiff_t(from), run.begin() + std::ptrdiff_t(to));
+    setSDLTarget(still.texture);
+    if (still.quads.empty()) {
+        still.clearColour = still.frameClear;
+    }
+    if (still.quads.empty() && !paintsWholeTarget(run[from])) {
+        SDL_SetRenderDrawColor(sdl_, still.clearColour.r, still.clearColour.g, still.clearColour.b,
+                               still.clearColour.a);
+        SDL_RenderClear(sdl_);
+    }
+    drawPending();
+    setSDLTarget(targetStack_.back().texture);
+    still.quads.insert(still.quads.end(), run.begin() + std::ptrdiff_t(from),
+                       run.begin() + std::ptrdiff_t(to));
+    batch_->pending.swap(run);
+    return true;
+}
+
+// The layer is to hold only its first `count` quads: where the others reached, it is drawn anew
+// from those alone (a box around them, the rest of the layer untouched). A label that starts to
+// move over a still scene then costs its own area, not the scene's.
+bool Renderer::truncateStillLayer(std::size_t count) {
+    StillLayer& still = *still_;
+    if (count == 0 || !still.texture) {
+        return false;
+    }
+    occlusion::Box box{float(still.width), float(still.height), 0.f, 0.f};
+    for (std::size_t i = count; i < still.quads.size(); ++i) {
+        const occlusion::Box b = occlusion::boundsOf(still.quads[i].quad);
+        box = occlusion::Box{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
+                             std::max(box.y1, b.y1)};
+    }
+    const int x0 = std::max(0, int(std::floor(box.x0)));
+    const int y0 = std::max(0, int(std::floor(box.y0)));
+    const int x1 = std::min(still.width, int(std::ceil(box.x1)));
+    const int y1 = std::min(still.height, int(std::ceil(box.y1)));
+    still.quads.resize(count);
+    if (x1 <= x0 || y1 <= y0) {
+        return true;  // the others drew nothing on it
+    }
+    const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+    std::vector<PendingQuad> run;
+    run.swap(batch_->pending);
+    batch_->pending = still.quads;
+    setSDLTarget(still.texture);
+    SDL_RenderSetClipRect(sdl_, &area);
+    // SDL_RenderClear ignores the clip: the box is filled instead.
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, still.clearColour.r, still.clearColour.g, still.clearColour.b,
+                           still.clearColour.a);
+    SDL_RenderFillRect(sdl_, &area);
+    drawPending();
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    setSDLTarget(targetStack_.back().texture);
+    batch_->pending.swap(run);
+    return true;
+}
+
+// --- The frame's start -----------------------------------------------------------------------
+
+// The frame's first run at its target: as much of its start as the layer holds comes from the
+// layer, which first takes in whatever more of the start the last frame drew alike. True when
+// the run now starts with the layer's copy, which paints every pixel of the target.
+//
+// The target keeps its pixels between frames: after the last frame it shows that frame's first
+// run drawn over the clear colour, except on the tiles later runs drew on. When the layer holds
+// the start of that run, the target already shows the layer everywhere but the tiles that the
+// rest of it (and the later runs) reached: only those are copied back.
+bool Renderer::startFromStillLayer() {
+    StillLayer& still = *still_;
+    std::vector<PendingQuad>& run = batch_->pending;
+    SDL_Texture* target = targetStack_.empty() ? nullptr : targetStack_.back().texture;
+    int w = 0, h = 0;
+    if (!still.enabled || !clipStack_.empty() || !target ||
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) {
+        still.composedTarget = nullptr;
+        still.lastRun.clear();
+        return false;
+    }
+    if (w != still.width || h != still.height) {
+        releaseStillLayer();
+        still.width = w;
+        still.height = h;
+    }
+    const std::size_t kept = commonStart(run, still.quads);
+    if (!(still.frameClear == still.clearColour) ||
+        (kept < still.quads.size() && !truncateStillLayer(kept))) {
+        still.quads.clear();  // it holds something this frame does not start with
+    }
+    const std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
+    const std::size_t held = still.quads.size();
+    if (alike > held && (held > 0 || stillLayerWorthIt(alike)) && !extendStillLayer(held, alike)) {
+        releaseStillLayer();
+    }
+    std::vector<PendingQuad> previous;
+    previous.swap(still.lastRun);
+    still.lastRun = run;
+    const bool known = still.composedTarget == target && still.composedClear == still.frameClear &&
+                       still.touched.size() == tileCount(w, h);
+    bool covered = false;
+    if (!still.quads.empty()) {
+        const std::size_t taken = still.quads.size();
+        std::vector<PendingQuad> copies;
+        if (known && commonStart(previous, still.quads) == taken) {
+            for (std::size_t i = taken; i < previous.size(); ++i) {
+                markTiles(previous[i].quad);
+            }
+            copies = copiesOfTouchedTiles(w, h);
+        } else {
+            copies.push_back(layerCopy(0, 0, w, h));
+        }
+        run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
+        if (!run.empty() && isBlackVeil(run.front(), w, h)) {
+            // Dimming over the whole screen: the layer copied whole, darkened as it goes.
+            const Uint8 keep = Uint8(255 - run.front().quad.v[0].color.a);
+            copies.assign(1, layerCopy(0, 0, w, h));
+            for (SDL_Vertex& v : copies.front().quad.v) {
+                v.color = SDL_Color{keep, keep, keep, 255};
+            }
+            run.erase(run.begin());
+        }
+        run.insert(run.begin(), copies.begin(), copies.end());
+        still.usedThisFrame = taken;
+        covered = true;
+    }
+    // From here the target shows this run over the clear colour (cleared now when it does not
+    // start with the layer), and the later runs mark what they draw on.
+    still.composedTarget = target;
+    still.composedClear = still.frameClear;
+    still.tileColumns = (w + StillLayer::kTile - 1) / StillLayer::kTile;
+    still.tileRows = (h + StillLayer::kTile - 1) / StillLayer::kTile;
+    still.touched.assign(tileCount(w, h), 0);
+    still.tracking = true;
+    return covered;
+}
+
+// A flat black quad blended "over" the whole target (a dimming plate): it only scales what is
+// under it by one minus its alpha, which the copy under it can do itself.
+bool Renderer::isBlackVeil(const PendingQuad& quad, int w, int h) {
+    const bool overBlend = quad.blend.dst == blend::ONE_MINUS_SRC_ALPHA &&
+                           (quad.blend.src == blend::SRC_ALPHA || quad.blend.src == blend::ONE);
+    if (quad.texture || quad.opaque || !quad.axisAligned || !overBlend) {
+        return false;
+    }
+    for (const SDL_Vertex& v : quad.quad.v) {
+        if (v.color.r != 0 || v.color.g != 0 || v.color.b != 0 ||
+            v.color.a != quad.quad.v[0].color.a) {
+            return false;
+        }
+    }
+    return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
+}
+
+// --- Copies and tiles ------------------------------------------------------------------------
+
+std::size_t Renderer::tileCount(int w, int h) {
+    const int t = StillLayer::kTile;
+    return std::size_t((w + t - 1) / t) * std::size_t((h + t - 1) / t);
+}
+
+// Pixels [x0, x1) x [y0, y1) of the layer, 1:1 onto the same pixels of the target.
+PendingQuad Renderer::layerCopy(int x0, int y0, int x1, int y1) const {
+    const float w = float(still_->width), h = float(still_->height);
+    PendingQuad copy;
+    copy.texture = still_->texture;
+    copy.blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    copy.opaque = true;
+    copy.axisAligned = true;
+    copy.still = false;
+    const float x[4] = {float(x0), float(x1), float(x0), float(x1)};
+    const float y[4] = {float(y1), float(y1), float(y0), float(y0)};
+    for (int i = 0; i < 4; ++i) {
+        SDL_Vertex& v = copy.quad.v[i];
+        v.position = SDL_FPoint{x[i], y[i]};
+        v.color = SDL_Color{255, 255, 255, 255};
+        v.tex_coord = SDL_FPoint{x[i] / w, y[i] / h};
+    }
+    return copy;
+}
+
+// The layer copied back over the touched tiles, a run of tiles of a row at a time; the whole
+// layer when that is nearly the whole screen anyway.
+std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
+    const StillLayer& still = *still_;
+    const std::size_t count =
+        std::size_t(std::count(still.touched.begin(), still.touched.end(), std::uint8_t(1)));
+    if (count * 10 > still.touched.size() * 9) {
+        return {layerCopy(0, 0, w, h)};
+    }
+    std::vector<PendingQuad> copies;
+    const int t = StillLayer::kTile;
+    for (int row = 0; row < still.tileRows; ++row) {
+        const std::uint8_t* tiles = still.touched.data() + std::size_t(row) * still.tileColumns;
+        for (int c = 0; c < still.tileColumns;) {
+            if (!tiles[c]) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < still.tileColumns && tiles[end]) {
+                ++end;
+            }
+            copies.push_back(
+                layerCopy(c * t, row * t, std::min(end * t, w), std::min((row + 1) * t, h)));
+            c = end;
+        }
+    }
+    return copies;
+}
+
+// The quads of a later run at the frame target mark the tiles they reach.
+void Renderer::markTouchedTiles() {
+    for (const PendingQuad& quad : batch_->pending) {
+        markTiles(quad.quad);
+    }
+}
+
+void Renderer::markTiles(const occlusion::Quad& quad) {
+    StillLayer& still = *still_;
+    const int t = StillLayer::kTile;
+    const occlusion::Box b = occlusion::boundsOf(quad);
+    const float x0 = std::max(0.f, b.x0), y0 = std::max(0.f, b.y0);
+    const float x1 = std::min(float(still.width), b.x1);
+    const float y1 = std::min(float(still.height), b.y1);
+    if (!(x1 > x0 && y1 > y0)) {
+        return;
+    }
+    const int c0 = int(x0) / t, c1 = std::min(still.tileColumns - 1, int(std::ceil(x1)) / t);
+    const int r0 = int(y0) / t, r1 = std::min(still.tileRows - 1, int(std::ceil(y1)) / t);
+    for (int r = r0; r <= r1; ++r) {
+        std::fill_n(still.touched.begin() + std::ptrdiff_t(r * still.tileColumns + c0), c1 - c0 + 1,
+                    std::uint8_t(1));
+    }
+}
+
+}  // namespace engine
