@@ -308,13 +308,7 @@ void look(engine::Node* node, AutoplayScene& scene) {
 void walk(engine::Node* node, AutoplayScene& scene, int depth) {
     if (!node->isVisible() || depth > 256)
         return;
-    std::vector<engine::Node*> children = node->getChildren();
-    std::stable_sort(children.begin(), children.end(),
-                     [](const engine::Node* a, const engine::Node* b) {
-                         if (a->getLocalZOrder() != b->getLocalZOrder())
-                             return a->getLocalZOrder() < b->getLocalZOrder();
-                         return a->getOrderOfArrival() < b->getOrderOfArrival();
-                     });
+    const std::vector<engine::Node*> children = node->getChildrenInDrawingOrder();
     std::size_t next = 0;
     for (; next < children.size() && children[next]->getLocalZOrder() < 0; ++next)
         walk(children[next], scene, depth + 1);

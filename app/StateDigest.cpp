@@ -1,7 +1,6 @@
 // StateDigest: walks the scene as the dump does and hashes each node's fields.
 #include "StateDigest.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "TouchMarks.h"
@@ -48,19 +47,6 @@ std::string pathStep(const std::string& label) {
     return step;
 }
 
-// Sorted on the side: the walk must not change the scene it checks, or recording a game
-// would change the game.
-std::vector<engine::Node*> inDrawingOrder(engine::Node* node) {
-    std::vector<engine::Node*> children = node->getChildren();
-    std::stable_sort(children.begin(), children.end(),
-                     [](const engine::Node* a, const engine::Node* b) {
-                         if (a->getLocalZOrder() != b->getLocalZOrder())
-                             return a->getLocalZOrder() < b->getLocalZOrder();
-                         return a->getOrderOfArrival() < b->getOrderOfArrival();
-                     });
-    return children;
-}
-
 NodeDigest digestOf(engine::Node* node, const engine::NodeDescription& description) {
     NodeDigest digest;
     const engine::Point& at = node->getPosition();
@@ -94,7 +80,7 @@ void digestInto(engine::Node* node, const std::string& path, int depth, SceneDig
     if (depth >= kMaxDepth || path.size() > kMaxPathLength)
         return;
     std::map<std::string, int> seen;
-    for (engine::Node* child : inDrawingOrder(node)) {
+    for (engine::Node* child : node->getChildrenInDrawingOrder()) {
         if (isTouchMarks(child))
             continue;
         engine::NodeDescription childDescription;

@@ -339,6 +339,14 @@ void Node::sortAllChildren() {
     }
 }
 
+std::vector<Node*> Node::getChildrenInDrawingOrder() const {
+    std::vector<Node*> children = children_;
+    if (!std::is_sorted(children.begin(), children.end(), drawsBefore)) {
+        std::stable_sort(children.begin(), children.end(), drawsBefore);
+    }
+    return children;
+}
+
 // --- Lifecycle -------------------------------------------------------------------------------
 
 // The walks below use a retained snapshot: a child removed by a sibling's callback has already

@@ -119,6 +119,9 @@ class Node : public Ref {
     virtual void reorderChild(Node* child, int localZOrder);
     // Children are kept in drawing order (z, then arrival); this re-sorts if that was broken.
     void sortAllChildren();
+    // The children in drawing order, sorted on the side: for walks that must not change the
+    // tree they look at.
+    std::vector<Node*> getChildrenInDrawingOrder() const;
 
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }

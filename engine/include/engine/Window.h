@@ -95,6 +95,8 @@ class Window {
     void updateBackground();
     void touch(int id, TouchPhase phase, const Point& viewPoint);
     Point pointsToView(float x, float y) const;
+    // Drawable pixels per window point on each axis (2 on most phones, 1 elsewhere).
+    Size pixelsPerPoint() const;
     bool isOnDeviceScreen(const Point& viewPoint) const;
     Point clampToDeviceScreen(const Point& viewPoint) const;
     void cancelAllTouches();

@@ -145,14 +145,9 @@ Rect Window::getViewport() const {
         if (viewport.size.width > 0.f && viewport.size.height > 0.f) {
             // The renderer's letterbox is in window coordinates; a high-DPI drawable has more
             // pixels (twice as many on most phones).
-            int w = 0;
-            int h = 0;
-            SDL_GetWindowSize(window_, &w, &h);
-            Size pixels = getPixelSize();
-            float sx = w > 0 ? pixels.width / static_cast<float>(w) : 1.f;
-            float sy = h > 0 ? pixels.height / static_cast<float>(h) : 1.f;
-            return Rect(viewport.origin.x * sx, viewport.origin.y * sy, viewport.size.width * sx,
-                        viewport.size.height * sy);
+            const Size scale = pixelsPerPoint();
+            return Rect(viewport.origin.x * scale.width, viewport.origin.y * scale.height,
+                        viewport.size.width * scale.width, viewport.size.height * scale.height);
         }
     }
     return letterbox(getPixelSize(), deviceSize_);
@@ -168,13 +163,17 @@ Point Window::pixelToView(const Point& pixel) const {
 
 // Mouse positions are in window points; the drawable may have more pixels (HiDPI).
 Point Window::pointsToView(float x, float y) const {
+    const Size scale = pixelsPerPoint();
+    return pixelToView(Point(x * scale.width, y * scale.height));
+}
+
+Size Window::pixelsPerPoint() const {
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    Size pixels = getPixelSize();
-    float sx = w > 0 ? pixels.width / static_cast<float>(w) : 1.f;
-    float sy = h > 0 ? pixels.height / static_cast<float>(h) : 1.f;
-    return pixelToView(Point(x * sx, y * sy));
+    const Size pixels = getPixelSize();
+    return Size(w > 0 ? pixels.width / static_cast<float>(w) : 1.f,
+                h > 0 ? pixels.height / static_cast<float>(h) : 1.f);
 }
 
 bool Window::isOnDeviceScreen(const Point& p) const {
