@@ -14,18 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class ZellivanHeadless : public ::testing::Test {
+class ZellivanHeadless : public FolderTest {
   protected:
-    void SetUp() override { dir_ = makeTempDir("headless"); }
-    void TearDown() override {
-        if (!HasFailure())
-            fs::remove_all(dir_);
-    }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string script(const std::string& text) const {
-        writeFile(path("script.txt"), text);
-        return path("script.txt");
-    }
+    ZellivanHeadless() : FolderTest("headless") {}
     // Runs the runner's demo headless with the test's data folder.
     ProcessResult run(std::vector<std::string> args, EnvChanges env = {}) const {
         args.insert(args.begin(), {"--demo", "--headless", "--data-dir", path("data")});
@@ -34,8 +25,6 @@ class ZellivanHeadless : public ::testing::Test {
     static json parse(const std::string& text) {
         return json::parse(text, nullptr, /*allow_exceptions=*/false);
     }
-
-    std::string dir_;
 };
 
 TEST_F(ZellivanHeadless, ScriptDrivesTheDemoDumpsItAndTakesAScreenshot) {

@@ -19,18 +19,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-class ZellivanOutput : public ::testing::Test {
+class ZellivanOutput : public FolderTest {
   protected:
-    void SetUp() override { dir_ = makeTempDir("output"); }
-    void TearDown() override {
-        if (!HasFailure())
-            fs::remove_all(dir_);
-    }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string script(const std::string& text) const {
-        writeFile(path("script.txt"), text);
-        return path("script.txt");
-    }
+    ZellivanOutput() : FolderTest("output") {}
     // The demo headless, with its standard output sent to /dev/full by the shell.
     ProcessResult runIntoFullDevice(const std::string& args) const {
         std::string command = std::string("exec '") + ZELLIVAN_EXE + "' --headless --data-dir '" +
@@ -48,8 +39,6 @@ class ZellivanOutput : public ::testing::Test {
     static json parse(const std::string& text) {
         return json::parse(text, nullptr, /*allow_exceptions=*/false);
     }
-
-    std::string dir_;
 };
 
 TEST_F(ZellivanOutput, ASignalStopsAHeadlessRunLikeItsEnd) {
