@@ -138,6 +138,10 @@ bool writeOutputFile(const std::string& path, std::string_view text, std::string
     return false;
 }
 
+bool replaceFileWhole(const std::string& path, std::string_view text, std::string& whyNot) {
+    return replaceRegularFile(path, nullptr, text, whyNot);
+}
+
 std::FILE* openOutputStream(const std::string& path, std::string& whyNot) {
     int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
     struct stat found {};

@@ -16,6 +16,10 @@ namespace runner {
 //   A link to nothing is refused rather than followed to create a file elsewhere.
 bool writeOutputFile(const std::string& path, std::string_view text, std::string& whyNot);
 
+// Replaces whatever is under the path (a link included, never followed) with a new regular file
+// holding the text, through a temporary file beside it; false with the reason.
+bool replaceFileWhole(const std::string& path, std::string_view text, std::string& whyNot);
+
 // Opens the path for a stream written over a whole run (--record), by the same rules: a new
 // file is created exclusively and never through a link, an existing regular file is emptied
 // (and refused if a link took its place), a link to an existing file, a device or a pipe is

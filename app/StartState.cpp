@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Options.h"
+#include "OutputFile.h"
 #include "TextLines.h"
 #include "engine/SettingsStore.h"
 
@@ -42,39 +43,6 @@ std::string settingsPath(const std::string& dataDir) {
     return (fs::path(dataDir) / engine::SettingsStore::kFileName).string();
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-// Through a fresh temporary name and a rename, so a link planted under the real name is
-// replaced, never followed.
-bool writeSettings(const std::string& dataDir, const std::string& bytes, std::string& whyNot) {
-    std::string temporary = settingsPath(dataDir) + ".replay-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        whyNot = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = writeAll(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(name.data(), settingsPath(dataDir).c_str()) == 0)
-        return true;
-    whyNot = "cannot write " + settingsPath(dataDir) + ": " + std::strerror(errno);
-    ::unlink(name.data());
-    return false;
-}
-
 bool putSettings(const std::optional<std::string>& settings, const std::string& dataDir,
                  std::string& whyNot) {
     std::error_code ec;
@@ -83,8 +51,9 @@ bool putSettings(const std::optional<std::string>& settings, const std::string& 
         whyNot = "cannot create " + dataDir + ": " + ec.message();
         return false;
     }
+    // Replaced through a temporary file: a link planted under the name is never followed.
     if (settings)
-        return writeSettings(dataDir, *settings, whyNot);
+        return replaceFileWhole(settingsPath(dataDir), *settings, whyNot);
     // The recording started without a settings file: so does the replay.
     if (::unlink(settingsPath(dataDir).c_str()) != 0 && errno != ENOENT) {
         whyNot = "cannot remove " + settingsPath(dataDir) + ": " + std::strerror(errno);
