@@ -373,6 +373,7 @@ void SettingsStore::moveAside(const std::string& problem, const FileIdentity& da
             logError("Settings: %s; moved aside to %s, using defaults", problem.c_str(),
                      aside.c_str());
             pruneCorruptFiles();
+            ++fileChanges_;
         } else {
             logError("Settings: %s; could not move it aside (%s), using defaults", problem.c_str(),
                      std::strerror(errno));
@@ -468,6 +469,7 @@ void SettingsStore::save() {
     lastSaveOk_ = failedStep == nullptr;
     if (lastSaveOk_) {
         failureReported_ = false;
+        ++fileChanges_;
         return;
     }
     // One report per run of failures, not one per change.

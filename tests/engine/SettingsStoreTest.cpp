@@ -146,6 +146,7 @@ TEST_F(SettingsStoreTest, ReadingNeverWrites) {
     EXPECT_EQ(store->getIntegerForKey("HighScore_RozeriRura"), 5);
     EXPECT_FALSE(store->getBoolForKey("firstBootKey"));
     store->flush();
+    EXPECT_EQ(store->getFileChanges(), 0u);
     SettingsStore::destroyInstance();
 
     struct stat after {};
@@ -196,9 +197,11 @@ TEST_F(SettingsStoreTest, DamagedFilesAreMovedAsideAndDefaultsApply) {
         EXPECT_EQ(readAll(folder_ / aside[0]), "an older damaged file");
         EXPECT_EQ(readAll(folder_ / aside[1]), c.bytes);
         EXPECT_NE(err.find(aside[1]), std::string::npos) << err;
+        EXPECT_EQ(store->getFileChanges(), 1u) << "moving the file aside changed the folder";
 
         // The next change writes a fresh file; the damaged one stays aside untouched.
         store->setIntegerForKey("HighScore_RozeriRura", 4);
+        EXPECT_EQ(store->getFileChanges(), 2u);
         EXPECT_EQ(reopen()->getIntegerForKey("HighScore_RozeriRura"), 4);
         EXPECT_EQ(readAll(folder_ / aside[1]), c.bytes);
         fs::remove(file());

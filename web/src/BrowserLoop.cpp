@@ -3,21 +3,11 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "engine/SettingsStore.h"
+
 namespace web {
-
-BrowserLoop::BrowserLoop(std::string settingsFile) : settingsFile_(std::move(settingsFile)) {
-    // What IndexedDB gave back at start-up is already stored.
-    savedStamp_ = stampOf(settingsFile_);
-}
-
-bool BrowserLoop::FileStamp::operator==(const FileStamp& other) const {
-    return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
-}
 
 void BrowserLoop::run(const runner::FrameStep& step) {
     step_ = step;
@@ -59,25 +49,12 @@ void BrowserLoop::runHiddenFrame() {
         frame();
 }
 
-// The store writes a new file and renames it over the old one, so any save shows as a new
-// inode, size or time; stat on the in-memory file system is cheap enough for every frame.
 void BrowserLoop::persistIfSaved() {
-    FileStamp now = stampOf(settingsFile_);
-    if (now == savedStamp_)
+    const std::uint64_t changes = engine::SettingsStore::getInstance()->getFileChanges();
+    if (changes == changesPersisted_)
         return;
-    savedStamp_ = now;
+    changesPersisted_ = changes;
     EM_ASM(Module.zellivanPersist(););
-}
-
-BrowserLoop::FileStamp BrowserLoop::stampOf(const std::string& path) const {
-    FileStamp stamp;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return stamp;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modified = info.st_mtim;
-    return stamp;
 }
 
 }  // namespace web

@@ -3,10 +3,7 @@
 // of the settings is copied to the browser's IndexedDB.
 #pragma once
 
-#include <sys/types.h>
-
-#include <ctime>
-#include <string>
+#include <cstdint>
 
 #include "Runner.h"
 
@@ -14,8 +11,7 @@ namespace web {
 
 class BrowserLoop {
   public:
-    // settingsFile: the settings store's file, inside the folder mounted on IndexedDB.
-    explicit BrowserLoop(std::string settingsFile);
+    BrowserLoop() = default;
     BrowserLoop(const BrowserLoop&) = delete;
     BrowserLoop& operator=(const BrowserLoop&) = delete;
 
@@ -24,21 +20,13 @@ class BrowserLoop {
     void run(const runner::FrameStep& step);
 
   private:
-    struct FileStamp {
-        ino_t inode = 0;
-        off_t size = -1;
-        timespec modified{};
-        bool operator==(const FileStamp& other) const;
-    };
-
     static void frameCallback(void* self);
     void frame();
     void runHiddenFrame();
     void persistIfSaved();
-    FileStamp stampOf(const std::string& path) const;
 
-    std::string settingsFile_;
-    FileStamp savedStamp_;
+    // The store's changes already copied to IndexedDB (what it gave back at start is there).
+    std::uint64_t changesPersisted_ = 0;
     runner::FrameStep step_;
     bool over_ = false;
     bool firstFrameShown_ = false;

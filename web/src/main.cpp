@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "host call skipped: %s (%s)\n", method.c_str(), why.c_str());
         });
     }
-    web::BrowserLoop loop(options.dataDir + "/" + engine::SettingsStore::kFileName);
+    web::BrowserLoop loop;
     runner::Runner runner(options);
     runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });
     runner.setLoopHost([&loop](const runner::FrameStep& step) { loop.run(step); });

@@ -21,6 +21,8 @@
 // (never over an earlier one; the latest kCorruptFilesKept are kept), with one warning line.
 #pragma once
 
+#include <cstdint>
+
 #include <sys/types.h>
 #include <cstddef>
 #include <functional>
@@ -68,6 +70,9 @@ class SettingsStore {
     void setFileOps(FileOps ops);
     // True when the last save reached the disk.
     bool lastSaveSucceeded() const { return lastSaveOk_; }
+    // How many times the store has changed its folder (a save, a damaged file moved aside): a
+    // host that copies the folder elsewhere (the browser's storage) copies it when this moves.
+    std::uint64_t getFileChanges() const { return fileChanges_; }
 
   private:
     SettingsStore();
@@ -117,6 +122,7 @@ class SettingsStore {
     bool loaded_ = false;
     bool staleFilesRemoved_ = false;
     bool lastSaveOk_ = true;
+    std::uint64_t fileChanges_ = 0;
     bool failureReported_ = false;
 };
 
