@@ -214,6 +214,25 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
     }
 }
 
+// A button's pressed picture that is one colour like its normal one (the game's dimming plates)
+// draws the same pixels: the layer keeps everything it held.
+TEST_F(StillLayerTest, AnotherPlateOfTheSameColourKeepsTheLayer) {
+    Stage stage = build();
+    stage.dimming->setVisible(true);
+    stage.dimming->setOpacity(200);
+    stage.card->setVisible(true);
+    for (int i = 0; i < kSettle; ++i) {
+        context().drawScene(stage.scene);
+    }
+    const std::size_t held = context().getRenderer().getStillQuadsLastFrame();
+    stage.dimming->setSpriteFrame(engine::SpriteFrame::createWithTexture(
+        picture("plate-pressed.png", 4, 4, [](int, int) { return Color4B(0, 0, 0, 255); })));
+    stage.dimming->setScale(float(kWidth) / 4.f, float(kHeight) / 4.f);
+    context().drawScene(stage.scene);
+    EXPECT_GT(held, 2u);
+    EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), held);
+}
+
 TEST_F(StillLayerTest, ThePlainWayAndAResetTakeNothingFromTheLayer) {
     Stage stage = build();
     context().getRenderer().setReusesStillStart(false);

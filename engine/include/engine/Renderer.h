@@ -20,6 +20,8 @@ class Texture2D;
 struct PendingQuad;
 struct RenderBatch;
 struct StillLayer;
+struct ScaledCopy;
+class TextureCopier;
 namespace occlusion {
 struct Box;
 struct Quad;
@@ -93,6 +95,9 @@ class Renderer {
     // blending is custom (accelerated renderers). Off draws every frame the plain way.
     void setReusesStillStart(bool reuse);
     bool reusesStillStart() const;
+    // Makes the texture that keeps the still start (a screen's worth of memory) before the first
+    // frame, which would otherwise pay for it: w x h pixels, the frame target's size.
+    void prepareStillLayer(int w, int h);
     // After render targets lost their pixels (a driver reset): the kept start is made anew and
     // the next frame drawn whole.
     void forgetTargetPixels();
@@ -114,6 +119,10 @@ class Renderer {
     bool extendStillLayer(std::size_t from, std::size_t to);
     bool truncateStillLayer(std::size_t count);
     void releaseStillLayer();
+    void destroyStillLayer();
+    bool createStillLayer();
+    bool frameTargetSize(int& w, int& h) const;
+    Color4B foldBlackVeil(const Color4B& base, int w, int h);
     static std::size_t tileCount(int w, int h);
     static bool isBlackVeil(const PendingQuad& quad, int w, int h);
     PendingQuad layerCopy(int x0, int y0, int x1, int y1) const;
@@ -122,6 +131,11 @@ class Renderer {
     void markTiles(const occlusion::Quad& quad);
     void appendToBatch(const PendingQuad& quad);
     void drawBatch();
+    bool isDirectCopy(const PendingQuad& quad) const;
+    void copyQueuedCopies();
+    bool wantsScaledCopy(const PendingQuad& quad) const;
+    SDL_Texture* scaledCopyOf(const PendingQuad& quad);
+    void useScaledCopies();
     occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;
     void applyClip();
     SDL_Texture* whiteTexture();
@@ -132,6 +146,9 @@ class Renderer {
     Size screenSize_;
     std::unique_ptr<RenderBatch> batch_;
     std::unique_ptr<StillLayer> still_;
+    std::unique_ptr<TextureCopier> copier_;
+    std::unique_ptr<ScaledCopy> scaled_;
+    SDL_Texture* sdlTarget_ = nullptr;  // what SDL draws into now
     std::uint64_t nextUploadStamp_ = 0;
     std::size_t stillQuadsLastFrame_ = 0;
     std::vector<Rect> clipStack_;

@@ -33,6 +33,9 @@ struct PendingQuad {
     const Texture2D* source = nullptr;
     std::uint64_t stamp = 0;
     bool still = true;
+    // A 1:1 copy of a picture of the target's size (the still layer, a room scaled once), which
+    // the GL driver can make itself.
+    bool directCopy = false;
 
     // Drawing `other` instead would put exactly the same pixels on the target.
     bool drawsTheSameAs(const PendingQuad& other) const {
@@ -50,6 +53,8 @@ struct RenderBatch {
     std::vector<int> indices;
     std::vector<PendingQuad> pending;
     std::vector<PendingQuad> visible;  // scratch of flush()
+    std::vector<PendingQuad> copies;   // direct copies waiting to go to the driver together
+    std::vector<SDL_Rect> copyRects;   // scratch of the copies
 
     bool empty() const { return indices.empty(); }
     bool accepts(SDL_Texture* t, const BlendFunc& b, bool o) const {
@@ -89,6 +94,16 @@ struct StillLayer {
     std::vector<std::uint8_t> touched;  // tiles, row by row
     int tileColumns = 0;
     int tileRows = 0;
+};
+
+// An opaque picture scaled over the whole target (a room), kept drawn at the target's size: it is
+// then copied instead of filtered again each time it is drawn.
+struct ScaledCopy {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    PendingQuad holds;  // the quad it was drawn from
+    bool filled = false;
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // Renderer: quads into SDL_RenderGeometry batches, blend functions, clip and target stacks.
 //
 // Sections: blend functions; the batch; frames and quads; clipping; render targets. The still
-// layer, which spares frames drawing what did not change, is in RendererStillLayer.cpp.
+// layer, which spares frames drawing what did not change, is in RendererStillLayer.cpp; copies
+// the GL driver makes itself are in RendererDirectCopy.cpp.
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include "engine/Texture2D.h"
 #include "sdl/Occlusion.h"
 #include "sdl/RenderBatch.h"
+#include "sdl/TextureCopier.h"
 
 namespace engine {
 
@@ -97,7 +99,9 @@ Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
     : sdl_(sdlRenderer),
       screenSize_(screenSize),
       batch_(std::make_unique<RenderBatch>()),
-      still_(std::make_unique<StillLayer>()) {
+      still_(std::make_unique<StillLayer>()),
+      copier_(std::make_unique<TextureCopier>(sdlRenderer)),
+      scaled_(std::make_unique<ScaledCopy>()) {
     batch_->vertices.reserve(4096);
     batch_->indices.reserve(6144);
     SDL_RendererInfo info;
@@ -108,7 +112,10 @@ Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
 }
 
 Renderer::~Renderer() {
-    releaseStillLayer();
+    destroyStillLayer();
+    if (scaled_->texture) {
+        SDL_DestroyTexture(scaled_->texture);
+    }
     if (white_) {
         SDL_DestroyTexture(white_);
     }
@@ -147,20 +154,28 @@ void Renderer::startFrame() {
         still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
         still_->composedTarget = nullptr;
     }
+    int w = 0, h = 0;
+    Color4B clear = still_->frameClear;
+    if (still_->enabled && clipStack_.empty() && frameTargetSize(w, h)) {
+        clear = foldBlackVeil(clear, w, h);
+    }
     if (!covered && !(!batch_->pending.empty() && paintsWholeTarget(batch_->pending.front()))) {
-        const Color4B& color = still_->frameClear;
-        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(sdl_);
     }
+}
+
+bool Renderer::frameTargetSize(int& w, int& h) const {
+    SDL_Texture* target = targetStack_.empty() ? nullptr : targetStack_.back().texture;
+    return target && SDL_QueryTexture(target, nullptr, nullptr, &w, &h) == 0;
 }
 
 // An opaque, unblended rectangle over the whole target (a room) writes every pixel: clearing
 // under it would only cost a screen of fill. The plain way (no still layer) always clears.
 bool Renderer::paintsWholeTarget(const PendingQuad& quad) const {
     int w = 0, h = 0;
-    SDL_Texture* target = targetStack_.empty() ? nullptr : targetStack_.back().texture;
-    if (!still_->enabled || !quad.opaque || !quad.axisAligned || !clipStack_.empty() || !target ||
-        SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) {
+    if (!still_->enabled || !quad.opaque || !quad.axisAligned || !clipStack_.empty() ||
+        !frameTargetSize(w, h)) {
         return false;
     }
     const occlusion::Box bounds = occlusion::boundsOf(quad.quad);
@@ -237,7 +252,10 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
     pending.texture = sdlTexture;
     pending.blend = blend;
     pending.opaque = opaque;
-    if (texture) {
+    // A flat quad's pixels depend on its corners and colour alone: the pressed picture of a
+    // one-colour button then draws the same as the normal one, and the still layer keeps it.
+    const bool flat = sdlTexture == nullptr;
+    if (texture && !flat) {
         if (texture->getUploadStamp() == 0) {
             texture->setUploadStamp(++nextUploadStamp_);
         }
@@ -252,8 +270,8 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
         v.position.x = corners[i].position.x;
         v.position.y = flipHeight - corners[i].position.y;
         v.color = sdlColor;
-        v.tex_coord.x = corners[i].uv.x;
-        v.tex_coord.y = corners[i].uv.y;
+        v.tex_coord.x = flat ? 0.f : corners[i].uv.x;
+        v.tex_coord.y = flat ? 0.f : corners[i].uv.y;
     }
     pending.axisAligned = occlusion::isAxisAligned(pending.quad);
     if (pending.axisAligned && customBlending_ && tint.a == 255 &&
@@ -364,11 +382,21 @@ void Renderer::flush() {
     drawPending();
 }
 
+// Pictures kept drawn at the target's size (the still layer, a room scaled once) go to the GL
+// driver's own copy where it has one, in their place among the draws.
 void Renderer::drawPending() {
+    useScaledCopies();
     cullHiddenParts();
     for (const PendingQuad& quad : batch_->visible) {
+        if (isDirectCopy(quad)) {
+            drawBatch();
+            batch_->copies.push_back(quad);
+            continue;
+        }
+        copyQueuedCopies();
         appendToBatch(quad);
     }
+    copyQueuedCopies();
     drawBatch();
 }
 
@@ -477,6 +505,7 @@ Size Renderer::getTargetSize() const {
 }
 
 void Renderer::setSDLTarget(SDL_Texture* target) {
+    sdlTarget_ = target;
     if (SDL_SetRenderTarget(sdl_, target) != 0) {
         static bool reported = false;
         if (!reported) {

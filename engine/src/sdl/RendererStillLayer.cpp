@@ -3,13 +3,15 @@
 // put for seconds while a few labels and particles change on top; a full-screen room is scaled
 // with filtering every frame. The frame target keeps its pixels from frame to frame, so the
 // layer is copied back only over the tiles the last frame drew on after it (the cats, a label);
-// a black dimming plate right over it darkens the copy instead of blending a screen more.
+// a black dimming plate over the whole screen darkens what is under it instead of blending a
+// screen more.
 //
 // The layer is matched quad by quad against what the frame queues (picture and upload, blend,
 // corners, colours and texture coordinates), so anything under it that changes (an animation,
 // a label drawn anew, another room) ends the match there: the frame draws the rest itself.
 //
-// Sections: what stays; switches; making the layer; the frame's start; copies and tiles.
+// Sections: what stays; switches; making the layer; the frame's start; dimming folded into what
+// it dims; copies and tiles.
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "engine/Renderer.h"
 #include "sdl/Occlusion.h"
 #include "sdl/RenderBatch.h"
+#include "sdl/TextureCopier.h"
 
 namespace engine {
 
@@ -60,6 +63,7 @@ void Renderer::setReusesStillStart(bool reuse) {
     still_->enabled = reuse && customBlending_;
     if (!still_->enabled) {
         forgetTargetPixels();
+        destroyStillLayer();
     }
 }
 
@@ -76,12 +80,54 @@ bool Renderer::reusesStillStart() const {
 
 // --- Making the layer ------------------------------------------------------------------------
 
+// The layer holds nothing more; its texture is kept for the next start (making one costs a
+// frame several milliseconds on a software GL).
 void Renderer::releaseStillLayer() {
+    still_->quads.clear();
+}
+
+void Renderer::destroyStillLayer() {
     if (still_->texture) {
         SDL_DestroyTexture(still_->texture);
         still_->texture = nullptr;
     }
     still_->quads.clear();
+}
+
+bool Renderer::createStillLayer() {
+    StillLayer& still = *still_;
+    if (still.texture) {
+        return true;
+    }
+    still.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      still.width, still.height);
+    if (!still.texture) {
+        return false;  // short of memory: frames are drawn the plain way
+    }
+    // Copied 1:1 onto pixel centres: nearest gives exactly the texels.
+    SDL_SetTextureScaleMode(still.texture, SDL_ScaleModeNearest);
+    return true;
+}
+
+void Renderer::prepareStillLayer(int w, int h) {
+    StillLayer& still = *still_;
+    if (!still.enabled || w <= 0 || h <= 0) {
+        return;
+    }
+    if (w != still.width || h != still.height) {
+        destroyStillLayer();
+        still.width = w;
+        still.height = h;
+    }
+    if (!createStillLayer()) {
+        return;
+    }
+    // The driver gives the memory its pages on first use: that is done now too.
+    SDL_Texture* previous = sdlTarget_;
+    setSDLTarget(still.texture);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    setSDLTarget(previous);
 }
 
 bool Renderer::stillLayerWorthIt(std::size_t count) const {
@@ -101,14 +147,8 @@ bool Renderer::stillLayerWorthIt(std::size_t count) const {
 // and back to the frame's target.
 bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     StillLayer& still = *still_;
-    if (!still.texture) {
-        still.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                          still.width, still.height);
-        if (!still.texture) {
-            return false;  // short of memory: the frame is drawn the plain way
-        }
-        // Copied 1:1 onto pixel centres: nearest gives exactly the texels.
-        SDL_SetTextureScaleMode(still.texture, SDL_ScaleModeNearest);
+    if (!createStillLayer()) {
+        return false;
     }
     std::vector<PendingQuad> run;
     run.swap(batch_->pending);
@@ -116,11 +156,11 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     setSDLTarget(still.texture);
     if (still.quads.empty()) {
         still.clearColour = still.frameClear;
-    }
-    if (still.quads.empty() && !paintsWholeTarget(run[from])) {
-        SDL_SetRenderDrawColor(sdl_, still.clearColour.r, still.clearColour.g, still.clearColour.b,
-                               still.clearColour.a);
-        SDL_RenderClear(sdl_);
+        const Color4B base = foldBlackVeil(still.clearColour, still.width, still.height);
+        if (!paintsWholeTarget(run[from])) {
+            SDL_SetRenderDrawColor(sdl_, base.r, base.g, base.b, base.a);
+            SDL_RenderClear(sdl_);
+        }
     }
     drawPending();
     setSDLTarget(targetStack_.back().texture);
@@ -159,9 +199,9 @@ bool Renderer::truncateStillLayer(std::size_t count) {
     setSDLTarget(still.texture);
     SDL_RenderSetClipRect(sdl_, &area);
     // SDL_RenderClear ignores the clip: the box is filled instead.
+    const Color4B base = foldBlackVeil(still.clearColour, still.width, still.height);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, still.clearColour.r, still.clearColour.g, still.clearColour.b,
-                           still.clearColour.a);
+    SDL_SetRenderDrawColor(sdl_, base.r, base.g, base.b, base.a);
     SDL_RenderFillRect(sdl_, &area);
     drawPending();
     SDL_RenderSetClipRect(sdl_, nullptr);
@@ -192,7 +232,7 @@ bool Renderer::startFromStillLayer() {
         return false;
     }
     if (w != still.width || h != still.height) {
-        releaseStillLayer();
+        destroyStillLayer();
         still.width = w;
         still.height = h;
     }
@@ -224,15 +264,6 @@ bool Renderer::startFromStillLayer() {
             copies.push_back(layerCopy(0, 0, w, h));
         }
         run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
-        if (!run.empty() && isBlackVeil(run.front(), w, h)) {
-            // Dimming over the whole screen: the layer copied whole, darkened as it goes.
-            const Uint8 keep = Uint8(255 - run.front().quad.v[0].color.a);
-            copies.assign(1, layerCopy(0, 0, w, h));
-            for (SDL_Vertex& v : copies.front().quad.v) {
-                v.color = SDL_Color{keep, keep, keep, 255};
-            }
-            run.erase(run.begin());
-        }
         run.insert(run.begin(), copies.begin(), copies.end());
         still.usedThisFrame = taken;
         covered = true;
@@ -248,8 +279,28 @@ bool Renderer::startFromStillLayer() {
     return covered;
 }
 
+// --- Dimming folded into what it dims --------------------------------------------------------
+
+namespace {
+
+// Blending that scales with the colours: dimming everything under such quads dims their result.
+bool blendsByAlphaOnly(const BlendFunc& blend) {
+    auto alphaOnly = [](int factor) {
+        return factor == blend::ZERO || factor == blend::ONE || factor == blend::SRC_ALPHA ||
+               factor == blend::ONE_MINUS_SRC_ALPHA || factor == blend::DST_ALPHA ||
+               factor == blend::ONE_MINUS_DST_ALPHA;
+    };
+    return alphaOnly(blend.src) && alphaOnly(blend.dst);
+}
+
+Uint8 scaled(Uint8 colour, Uint8 keep) {
+    return Uint8((unsigned(colour) * unsigned(keep) + 127u) / 255u);
+}
+
+}  // namespace
+
 // A flat black quad blended "over" the whole target (a dimming plate): it only scales what is
-// under it by one minus its alpha, which the copy under it can do itself.
+// under it by one minus its alpha.
 bool Renderer::isBlackVeil(const PendingQuad& quad, int w, int h) {
     const bool overBlend = quad.blend.dst == blend::ONE_MINUS_SRC_ALPHA &&
                            (quad.blend.src == blend::SRC_ALPHA || quad.blend.src == blend::ONE);
@@ -263,6 +314,51 @@ bool Renderer::isBlackVeil(const PendingQuad& quad, int w, int h) {
         }
     }
     return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
+}
+
+// When a run holds a dimming plate and everything under it, over the base colour, the colours
+// under it are scaled instead and the plate is not drawn: a screen of blending less, the same
+// pixels. Returns the base colour to fill the target with.
+Color4B Renderer::foldBlackVeil(const Color4B& base, int w, int h) {
+    std::vector<PendingQuad>& run = batch_->pending;
+    std::size_t veil = 0;
+    while (veil < run.size() && !isBlackVeil(run[veil], w, h)) {
+        if (!blendsByAlphaOnly(run[veil].blend)) {
+            return base;
+        }
+        // A room copied by the driver, then the plate, costs less than the room drawn dimmed.
+        if (wantsScaledCopy(run[veil])) {
+            return base;
+        }
+        ++veil;
+    }
+    if (veil == run.size()) {
+        return base;
+    }
+    const Uint8 keep = Uint8(255 - run[veil].quad.v[0].color.a);
+    // Copies of some tiles of the layer count on the target showing it elsewhere: dimmed, all
+    // of it is written.
+    std::size_t copies = 0;
+    while (copies < veil && run[copies].directCopy && run[copies].texture == still_->texture) {
+        ++copies;
+    }
+    if (copies > 0) {
+        if (copier_->available()) {
+            return base;  // a plain copy and the plate cost less than a dimmed copy
+        }
+        run.erase(run.begin(), run.begin() + std::ptrdiff_t(copies));
+        run.insert(run.begin(), layerCopy(0, 0, w, h));
+        veil = veil - copies + 1;
+    }
+    for (std::size_t i = 0; i < veil; ++i) {
+        for (SDL_Vertex& v : run[i].quad.v) {
+            v.color.r = scaled(v.color.r, keep);
+            v.color.g = scaled(v.color.g, keep);
+            v.color.b = scaled(v.color.b, keep);
+        }
+    }
+    run.erase(run.begin() + std::ptrdiff_t(veil));
+    return Color4B(scaled(base.r, keep), scaled(base.g, keep), scaled(base.b, keep), base.a);
 }
 
 // --- Copies and tiles ------------------------------------------------------------------------
@@ -281,6 +377,7 @@ PendingQuad Renderer::layerCopy(int x0, int y0, int x1, int y1) const {
     copy.opaque = true;
     copy.axisAligned = true;
     copy.still = false;
+    copy.directCopy = true;
     const float x[4] = {float(x0), float(x1), float(x0), float(x1)};
     const float y[4] = {float(y1), float(y1), float(y0), float(y0)};
     for (int i = 0; i < 4; ++i) {

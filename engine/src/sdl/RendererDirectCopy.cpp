@@ -1,0 +1,181 @@
+// Renderer, direct copies: pictures of the target's size copied 1:1 by the GL driver, not drawn.
+// On a software GL a screen drawn through a shader costs about twenty times a screen copied.
+// Two pictures are copied this way: the still layer, and an opaque picture scaled over the whole
+// target (a room), which is kept drawn at the target's size the first time it is met.
+//
+// Sections: what is copied; the copies; rooms scaled once.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Renderer.h"
+#include "sdl/Occlusion.h"
+#include "sdl/RenderBatch.h"
+#include "sdl/TextureCopier.h"
+
+namespace engine {
+
+// --- What is copied --------------------------------------------------------------------------
+
+// A copy that is still 1:1 and whole pixels once culled, untinted, onto another target.
+bool Renderer::isDirectCopy(const PendingQuad& quad) const {
+    if (!quad.directCopy || !copier_->available() || !sdlTarget_ || sdlTarget_ == quad.texture) {
+        return false;
+    }
+    const float w = float(still_->width), h = float(still_->height);
+    for (const SDL_Vertex& v : quad.quad.v) {
+        const bool white =
+            v.color.r == 255 && v.color.g == 255 && v.color.b == 255 && v.color.a == 255;
+        const bool wholePixel =
+            v.position.x == std::round(v.position.x) && v.position.y == std::round(v.position.y);
+        const bool oneToOne = std::fabs(v.tex_coord.x * w - v.position.x) < 0.01f &&
+                              std::fabs(v.tex_coord.y * h - v.position.y) < 0.01f;
+        if (!white || !wholePixel || !oneToOne) {
+            return false;
+        }
+    }
+    return occlusion::isAxisAligned(quad.quad);
+}
+
+// --- The copies ------------------------------------------------------------------------------
+
+namespace {
+
+// The copy respects the clip as a draw would.
+bool clipped(SDL_Renderer* sdl, SDL_Rect& rect) {
+    if (!SDL_RenderIsClipEnabled(sdl)) {
+        return true;
+    }
+    SDL_Rect clip, inside;
+    SDL_RenderGetClipRect(sdl, &clip);
+    if (!SDL_IntersectRect(&rect, &clip, &inside)) {
+        return false;
+    }
+    rect = inside;
+    return true;
+}
+
+}  // namespace
+
+// The queued copies, a run of them from one picture at a time; drawn when the driver cannot
+// copy.
+void Renderer::copyQueuedCopies() {
+    RenderBatch& batch = *batch_;
+    std::size_t first = 0;
+    while (first < batch.copies.size()) {
+        SDL_Texture* from = batch.copies[first].texture;
+        std::size_t end = first;
+        batch.copyRects.clear();
+        for (; end < batch.copies.size() && batch.copies[end].texture == from; ++end) {
+            const occlusion::Box b = occlusion::boundsOf(batch.copies[end].quad);
+            SDL_Rect rect{std::max(0, int(b.x0)), std::max(0, int(b.y0)), 0, 0};
+            rect.w = std::min(still_->width, int(b.x1)) - rect.x;
+            rect.h = std::min(still_->height, int(b.y1)) - rect.y;
+            if (rect.w > 0 && rect.h > 0 && clipped(sdl_, rect)) {
+                batch.copyRects.push_back(rect);
+            }
+        }
+        if (copier_->copy(from, sdlTarget_, batch.copyRects)) {
+            ++drawCallsThisFrame_;
+        } else if (!batch.copyRects.empty()) {
+            for (std::size_t i = first; i < end; ++i) {
+                appendToBatch(batch.copies[i]);
+            }
+            drawBatch();
+        }
+        first = end;
+    }
+    batch.copies.clear();
+}
+
+// --- Rooms scaled once -----------------------------------------------------------------------
+
+// An opaque, untinted picture scaled over the whole of a target of the layer's size, when the
+// driver can copy.
+bool Renderer::wantsScaledCopy(const PendingQuad& quad) const {
+    if (!still_->enabled || !copier_->available() || !quad.opaque || !quad.still || !quad.source ||
+        quad.directCopy || !quad.axisAligned || !sdlTarget_ || still_->width <= 0) {
+        return false;
+    }
+    for (const SDL_Vertex& v : quad.quad.v) {
+        if (v.color.r != 255 || v.color.g != 255 || v.color.b != 255 || v.color.a != 255) {
+            return false;
+        }
+    }
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(sdlTarget_, nullptr, nullptr, &w, &h) != 0 || w != still_->width ||
+        h != still_->height) {
+        return false;
+    }
+    return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
+}
+
+// The picture kept drawn from `quad`, drawn now if it holds another (null when it cannot be
+// made). Drawn with the same corners into a texture of the target's size, it has exactly the
+// pixels the target would get.
+SDL_Texture* Renderer::scaledCopyOf(const PendingQuad& quad) {
+    ScaledCopy& copy = *scaled_;
+    if (copy.filled && copy.width == still_->width && copy.height == still_->height &&
+        copy.holds.drawsTheSameAs(quad)) {
+        return copy.texture;
+    }
+    if (copy.texture && (copy.width != still_->width || copy.height != still_->height)) {
+        SDL_DestroyTexture(copy.texture);
+        copy.texture = nullptr;
+    }
+    copy.filled = false;
+    if (!copy.texture) {
+        copy.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                         still_->width, still_->height);
+        if (!copy.texture) {
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeNearest);
+        copy.width = still_->width;
+        copy.height = still_->height;
+    }
+    // The target's clip goes when SDL changes targets: it is put back after.
+    const bool clipping = SDL_RenderIsClipEnabled(sdl_);
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    SDL_Texture* target = sdlTarget_;
+    setSDLTarget(copy.texture);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    appendToBatch(quad);
+    drawBatch();
+    setSDLTarget(target);
+    SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
+    copy.holds = quad;
+    copy.filled = true;
+    return copy.texture;
+}
+
+// Each such picture of the run becomes a copy of its kept drawing over the whole target.
+void Renderer::useScaledCopies() {
+    for (PendingQuad& quad : batch_->pending) {
+        if (!wantsScaledCopy(quad)) {
+            continue;
+        }
+        SDL_Texture* texture = scaledCopyOf(quad);
+        if (!texture) {
+            continue;
+        }
+        const int w = still_->width, h = still_->height;
+        PendingQuad copy = quad;
+        copy.texture = texture;
+        copy.source = nullptr;
+        copy.still = false;
+        copy.directCopy = true;
+        const float x[4] = {0.f, float(w), 0.f, float(w)};
+        const float y[4] = {float(h), float(h), 0.f, 0.f};
+        for (int i = 0; i < 4; ++i) {
+            copy.quad.v[i].position = SDL_FPoint{x[i], y[i]};
+            copy.quad.v[i].tex_coord = SDL_FPoint{x[i] / float(w), y[i] / float(h)};
+        }
+        copy.cover = occlusion::Box{0.f, 0.f, float(w), float(h)};
+        quad = copy;
+    }
+}
+
+}  // namespace engine
