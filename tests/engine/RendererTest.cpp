@@ -82,9 +82,12 @@ TEST_F(RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
     ASSERT_TRUE(a && b);
     const BlendFunc alpha = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     const BlendFunc add = BlendFunc::ADDITIVE;
+    const BlendFunc premultiplied = BlendFunc::ALPHA_PREMULTIPLIED;
+    const Color4B clear(255, 255, 255, 0);
     struct Quad {
         engine::Texture2D* texture;
         BlendFunc blend;
+        Color4B color = kWhite;
     };
     struct Case {
         const char* name;
@@ -98,13 +101,18 @@ TEST_F(RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
         {"interleaved", {{a, alpha}, {b, alpha}, {a, alpha}}, 3},
         {"blend change", {{a, alpha}, {a, add}, {a, alpha}}, 3},
         {"flat quads batch too", {{nullptr, alpha}, {nullptr, alpha}, {a, alpha}}, 2},
+        // Weighed by its alpha of zero, a quad changes no pixel; premultiplied, it still adds.
+        {"a faded-out quad is not drawn",
+         {{a, alpha}, {b, alpha, clear}, {a, add, clear}, {a, alpha}},
+         1},
+        {"unless premultiplied", {{a, alpha}, {b, premultiplied, clear}, {a, alpha}}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Scene* scene = runNewScene();
         for (const Quad& q : c.quads) {
             scene->addChild(DrawingNode::create([q](Renderer& r, const engine::AffineTransform&) {
-                drawRect(r, Rect(1, 1, 4, 4), kWhite, q.blend, q.texture);
+                drawRect(r, Rect(1, 1, 4, 4), q.color, q.blend, q.texture);
             }));
         }
         stepFrames(1);

@@ -134,7 +134,9 @@ class Renderer {
     bool isDirectCopy(const PendingQuad& quad) const;
     void copyQueuedCopies();
     bool wantsScaledCopy(const PendingQuad& quad) const;
+    bool holdsScaledCopyOf(const PendingQuad& quad) const;
     SDL_Texture* scaledCopyOf(const PendingQuad& quad);
+    SDL_Texture* scaledCopyTexture();
     void useScaledCopies();
     occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;
     void applyClip();

@@ -217,6 +217,13 @@ bool blendsToSourceWhenOpaque(const BlendFunc& blend) {
            (blend.src == blend::SRC_ALPHA || blend.src == blend::ONE);
 }
 
+// Blending that weighs the source by its alpha and keeps the target's pixel otherwise: a source
+// of alpha zero leaves the target exactly as it was.
+bool leavesTargetAloneWhenClear(const BlendFunc& blend) {
+    return blend.src == blend::SRC_ALPHA &&
+           (blend.dst == blend::ONE_MINUS_SRC_ALPHA || blend.dst == blend::ONE);
+}
+
 }  // namespace
 
 void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const Color4B& color,
@@ -247,6 +254,9 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
         if (!sdlTexture) {
             return;
         }
+    }
+    if (tint.a == 0 && leavesTargetAloneWhenClear(blend)) {
+        return;  // a sprite faded out, or about to fade in, changes no pixel
     }
     PendingQuad pending;
     pending.texture = sdlTexture;

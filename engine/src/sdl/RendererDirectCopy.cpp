@@ -111,20 +111,24 @@ bool Renderer::wantsScaledCopy(const PendingQuad& quad) const {
     return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
 }
 
-// The picture kept drawn from `quad`, drawn now if it holds another (null when it cannot be
-// made). Drawn with the same corners into a texture of the target's size, it has exactly the
-// pixels the target would get.
-SDL_Texture* Renderer::scaledCopyOf(const PendingQuad& quad) {
+bool Renderer::holdsScaledCopyOf(const PendingQuad& quad) const {
+    const ScaledCopy& copy = *scaled_;
+    return copy.filled && copy.width == still_->width && copy.height == still_->height &&
+           copy.holds.drawsTheSameAs(quad) && wantsScaledCopy(quad);
+}
+
+// A texture of the layer's size for it, made once (null when there is no memory for it or the
+// driver cannot copy).
+SDL_Texture* Renderer::scaledCopyTexture() {
     ScaledCopy& copy = *scaled_;
-    if (copy.filled && copy.width == still_->width && copy.height == still_->height &&
-        copy.holds.drawsTheSameAs(quad)) {
-        return copy.texture;
+    if (!copier_->available()) {
+        return nullptr;
     }
     if (copy.texture && (copy.width != still_->width || copy.height != still_->height)) {
         SDL_DestroyTexture(copy.texture);
         copy.texture = nullptr;
+        copy.filled = false;
     }
-    copy.filled = false;
     if (!copy.texture) {
         copy.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                          still_->width, still_->height);
@@ -134,6 +138,20 @@ SDL_Texture* Renderer::scaledCopyOf(const PendingQuad& quad) {
         SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeNearest);
         copy.width = still_->width;
         copy.height = still_->height;
+    }
+    return copy.texture;
+}
+
+// The picture kept drawn from `quad`, drawn now if it holds another (null when it cannot be
+// made). Drawn with the same corners into a texture of the target's size, it has exactly the
+// pixels the target would get.
+SDL_Texture* Renderer::scaledCopyOf(const PendingQuad& quad) {
+    ScaledCopy& copy = *scaled_;
+    if (holdsScaledCopyOf(quad)) {
+        return copy.texture;
+    }
+    if (!scaledCopyTexture()) {
+        return nullptr;
     }
     // The target's clip goes when SDL changes targets: it is put back after.
     const bool clipping = SDL_RenderIsClipEnabled(sdl_);

@@ -127,6 +127,10 @@ void Renderer::prepareStillLayer(int w, int h) {
     setSDLTarget(still.texture);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
+    if (SDL_Texture* room = scaledCopyTexture()) {
+        setSDLTarget(room);
+        SDL_RenderClear(sdl_);
+    }
     setSDLTarget(previous);
 }
 
@@ -326,7 +330,8 @@ Color4B Renderer::foldBlackVeil(const Color4B& base, int w, int h) {
         if (!blendsByAlphaOnly(run[veil].blend)) {
             return base;
         }
-        // A room copied by the driver, then the plate, costs less than the room drawn dimmed.
+        // A room the driver copies, then the plate, costs less than the room drawn dimmed; and
+        // once kept at the screen's size it is copied again when the plate goes.
         if (wantsScaledCopy(run[veil])) {
             return base;
         }
