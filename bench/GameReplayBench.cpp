@@ -450,7 +450,9 @@ void reportSetting(const Setting& s, int slowest) {
             std::printf(" %s %.3f", name.c_str(), mean);
         std::printf(
             "\n  (floor: one opaque screen-size picture copied 1:1; plain: the room scaled "
-            "every frame, and under a popup's plate and backing)\n");
+            "every frame, and under a popup's plate and backing; first-page: the first How to "
+            "Play page's backing and picture over the room already scaled, art a first start's "
+            "first frame cannot do without)\n");
     }
     for (const FrameGoal& goal : kFrameGoals) {
         if (goal.width == s.width && goal.height == s.height && goal.threads == s.threads) {
@@ -460,6 +462,8 @@ void reportSetting(const Setting& s, int slowest) {
                         after.busiest * 1e3);
             if (s.raw.of("floor") > 0.0)
                 std::printf("; floor %.3f ms", s.raw.of("floor"));
+            if (s.raw.of("first-page") > 0.0)
+                std::printf(", first page's art alone %.3f ms", s.raw.of("first-page"));
             std::printf("\n");
         }
     }

@@ -5,6 +5,9 @@
 //   plain-play   the room scaled from 750 x 1334 to the screen with linear filtering
 //   plain-popup  that room, a full-screen dimming plate and the game-complete backing over it,
 //                blended, the way a popup frame is drawn without the engine's still layer
+//   first-page   the first How to Play page's backing and picture, scaled and blended, over the
+//                room already at the screen's size copied 1:1: new art a first start's first
+//                frame cannot do without (it also dims the room around the page)
 // Each frame is drawn into a screen-size target, as the engine does, and waited for (glFinish).
 //
 //   RawSceneBench [--threads N] [--size WxH] [--frames N]
@@ -64,6 +67,8 @@ struct Scene {
     SDL_Texture* screenPicture = nullptr;  // the room already at the screen's size
     SDL_Texture* room = nullptr;
     SDL_Texture* backing = nullptr;
+    SDL_Texture* pageBacking = nullptr;
+    SDL_Texture* pagePicture = nullptr;
     int width = 0;
     int height = 0;
     void (*glFinish)() = nullptr;
@@ -88,6 +93,19 @@ void drawPlainPopup(Scene& s) {
     const int w = int(680.f * scale), h = int(760.f * scale);
     const SDL_Rect card{(s.width - w) / 2, (s.height - h) / 2, w, h};
     SDL_RenderCopy(s.renderer, s.backing, nullptr, &card);
+}
+
+// Sizes and places as the game lays the page out: at 1080 wide the backing is 950 x 1382.
+void drawFirstPage(Scene& s) {
+    SDL_RenderCopy(s.renderer, s.screenPicture, nullptr, nullptr);
+    const float scale = float(s.width) / 750.f;
+    const int w = int(660.f * scale), h = int(960.f * scale);
+    const SDL_Rect backing{(s.width - w) / 2, (s.height - h) / 2, w, h};
+    SDL_RenderCopy(s.renderer, s.pageBacking, nullptr, &backing);
+    const int side = int(560.f * scale);
+    const SDL_Rect picture{(s.width - side) / 2, backing.y + int(0.65f * float(h)) - side / 2, side,
+                           side};
+    SDL_RenderCopy(s.renderer, s.pagePicture, nullptr, &picture);
 }
 
 // Mean and best milliseconds of a frame drawn into the target and waited for.
@@ -152,9 +170,12 @@ int main(int argc, char** argv) {
                                  o.width, o.height);
     s.room = load(s.renderer, "background1.png");
     s.backing = load(s.renderer, "rewardsBacking.png");
+    s.pageBacking = load(s.renderer, "welcomeFlowBacking.png");
+    s.pagePicture = load(s.renderer, "Welcome_Flow1.png");
     s.screenPicture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_TARGET, o.width, o.height);
-    if (!s.glFinish || !s.target || !s.room || !s.backing || !s.screenPicture)
+    if (!s.glFinish || !s.target || !s.room || !s.backing || !s.pageBacking || !s.pagePicture ||
+        !s.screenPicture)
         return 1;
     // The room scaled once to the screen, then only ever copied 1:1.
     SDL_SetRenderTarget(s.renderer, s.screenPicture);
@@ -163,12 +184,14 @@ int main(int argc, char** argv) {
     SDL_SetTextureScaleMode(s.screenPicture, SDL_ScaleModeNearest);
     for (SDL_Texture* opaque : {s.room, s.screenPicture})
         SDL_SetTextureBlendMode(opaque, SDL_BLENDMODE_NONE);
-    SDL_SetTextureBlendMode(s.backing, SDL_BLENDMODE_BLEND);
+    for (SDL_Texture* blended : {s.backing, s.pageBacking, s.pagePicture})
+        SDL_SetTextureBlendMode(blended, SDL_BLENDMODE_BLEND);
 
     measure(s, "clear", drawNothing, o.frames);
     measure(s, "floor", drawFloor, o.frames);
     measure(s, "plain-play", drawPlainPlay, o.frames);
     measure(s, "plain-popup", drawPlainPopup, o.frames);
+    measure(s, "first-page", drawFirstPage, o.frames);
 
     SDL_DestroyRenderer(s.renderer);
     SDL_DestroyWindow(window);
