@@ -72,6 +72,7 @@ double monotonicSeconds() {
 // What one replay measured; the frames are kept so that several replays can be combined.
 struct Replay {
     std::vector<double> seconds;  // each frame's cost
+    std::vector<double> waits;    // of which waiting for llvmpipe (-1 when not known)
     std::vector<char> captured;   // 1 for a frame that took or wrote some of a screenshot
     std::vector<int> drawCalls;   // of a drawn frame (-1 when not known: an older build's child)
     std::vector<int> stillQuads;  // quads a drawn frame took from the renderer's still layer
@@ -122,9 +123,11 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
     runner.setDrawEveryFrame(drawEveryFrame);
     runner.setFrameObserver([&](const runner::FrameTiming& timing) {
         double cost = timing.seconds;
+        double wait = 0.0;
         if (timing.drawn) {
             // The wait counts as part of the frame.
-            cost += finishDrawing();
+            wait = finishDrawing();
+            cost += wait;
             if (replay.firstDrawnAt == 0.0)
                 replay.firstDrawnAt = monotonicSeconds();
         }
@@ -137,6 +140,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
             }
         }
         replay.seconds.push_back(cost);
+        replay.waits.push_back(wait);
         replay.drawCalls.push_back(drawCalls);
         replay.stillQuads.push_back(stillQuads);
         // A screenshot is compressed over the frames after the one it shows.
@@ -159,7 +163,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
         << replay.exitCode << ' ' << replay.seconds.size() << '\n';
     for (std::size_t i = 0; i < replay.seconds.size(); ++i)
         out << replay.seconds[i] << ' ' << int(replay.captured[i]) << ' ' << replay.drawCalls[i]
-            << ' ' << replay.stillQuads[i] << '\n';
+            << ' ' << replay.stillQuads[i] << ' ' << replay.waits[i] << '\n';
     return out ? 0 : 1;
 }
 
@@ -194,6 +198,7 @@ bool readReplay(const std::string& path, Replay& replay) {
     replay.captured.resize(frames);
     replay.drawCalls.assign(frames, -1);
     replay.stillQuads.assign(frames, -1);
+    replay.waits.assign(frames, -1.0);
     for (std::size_t i = 0; i < frames; ++i) {
         if (!std::getline(in, line))
             return false;
@@ -204,6 +209,9 @@ bool readReplay(const std::string& path, Replay& replay) {
             return false;
         replay.captured[i] = captured ? 1 : 0;
         fields >> replay.drawCalls[i] >> replay.stillQuads[i];
+        double wait = 0.0;
+        if (fields >> wait)  // older builds do not write it
+            replay.waits[i] = wait;
     }
     return true;
 }
@@ -267,6 +275,7 @@ bool spawnReplay(const std::string& program, const char* mode, const std::string
 struct Series {
     std::string program;
     std::vector<double> cheapest;
+    std::vector<double> cheapestWait;  // the wait for llvmpipe in the replay that gave cheapest
     Replay last;  // screenshot marks, draw calls and still quads (the same every run)
     double firstDrawn = 0.0;
     double peakMB = 0.0;
@@ -279,14 +288,19 @@ struct Series {
         const double peak = static_cast<double>(replay.peakKB) / 1024.0;
         if (runs == 0) {
             cheapest = replay.seconds;
+            cheapestWait = replay.waits;
             firstDrawn = replay.firstDrawnAt - start;
             peakMB = peak;
         } else if (replay.seconds.size() != cheapest.size()) {
             std::fprintf(stderr, "the replays differ in length: the recording diverges\n");
             return false;
         }
-        for (std::size_t i = 0; i < cheapest.size(); ++i)
-            cheapest[i] = std::min(cheapest[i], replay.seconds[i]);
+        for (std::size_t i = 0; i < cheapest.size(); ++i) {
+            if (replay.seconds[i] < cheapest[i]) {
+                cheapest[i] = replay.seconds[i];
+                cheapestWait[i] = replay.waits[i];
+            }
+        }
         firstDrawn = std::min(firstDrawn, replay.firstDrawnAt - start);
         peakMB = std::min(peakMB, peak);
         last = std::move(replay);
@@ -352,6 +366,8 @@ void printSlowest(const char* who, const Series& series, int count) {
         std::printf("    %s: frame %zu (%.2f s) %.3f ms%s", who, i,
                     static_cast<double>(i) * kBudgetSeconds, seconds[i] * 1e3,
                     series.last.captured[i] ? ", screenshot" : "");
+        if (series.cheapestWait[i] >= 0.0)
+            std::printf(" (%.3f waiting for llvmpipe)", series.cheapestWait[i] * 1e3);
         if (series.last.drawCalls[i] >= 0) {
             std::printf(", %d draw calls, %s", series.last.drawCalls[i],
                         series.last.stillQuads[i] > 0 ? "starts from the still layer"
