@@ -13,6 +13,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -121,6 +122,7 @@ class Renderer {
     void releaseStillLayer();
     void destroyStillLayer();
     bool createStillLayer();
+    void warmUpDrawingStates();
     bool frameTargetSize(int& w, int& h) const;
     Color4B foldBlackVeil(const Color4B& base, int w, int h);
     static std::size_t tileCount(int w, int h);
@@ -138,6 +140,8 @@ class Renderer {
     SDL_Texture* scaledCopyOf(const PendingQuad& quad);
     SDL_Texture* scaledCopyTexture();
     void useScaledCopies();
+    void fillScaledCopyWhileIdle();
+    void drawQuadInto(SDL_Texture* texture, const PendingQuad& quad, const SDL_Rect* rows);
     occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;
     void applyClip();
     SDL_Texture* whiteTexture();
@@ -161,6 +165,7 @@ class Renderer {
     };
     std::vector<TargetEntry> targetStack_;
     int drawCallsThisFrame_ = 0;
+    float areaDrawnThisFrame_ = 0.f;  // pixels drawn, not copied
     int drawCallsLastFrame_ = 0;
     bool customBlending_ = true;
     SDL_Texture* white_ = nullptr;  // for flat quads, made on first use

@@ -104,6 +104,9 @@ struct ScaledCopy {
     int height = 0;
     PendingQuad holds;  // the quad it was drawn from
     bool filled = false;
+    // A room drawn dimmed so far goes in a band at a time, over frames that draw little.
+    PendingQuad filling;
+    int rowsFilled = 0;
 };
 
 }  // namespace engine

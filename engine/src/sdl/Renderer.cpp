@@ -194,6 +194,8 @@ void Renderer::clearTarget(const Color4B& color) {
 
 void Renderer::endFrame() {
     flush();
+    fillScaledCopyWhileIdle();
+    areaDrawnThisFrame_ = 0.f;
     if (!still_->tracking) {
         still_->composedTarget = nullptr;
     }
@@ -405,6 +407,7 @@ void Renderer::drawPending() {
         }
         copyQueuedCopies();
         appendToBatch(quad);
+        areaDrawnThisFrame_ += occlusion::boundsOf(quad.quad).area();
     }
     copyQueuedCopies();
     drawBatch();

@@ -153,20 +153,67 @@ SDL_Texture* Renderer::scaledCopyOf(const PendingQuad& quad) {
     if (!scaledCopyTexture()) {
         return nullptr;
     }
-    // The target's clip goes when SDL changes targets: it is put back after.
+    drawQuadInto(copy.texture, quad, nullptr);
+    copy.rowsFilled = 0;
+    copy.holds = quad;
+    copy.filled = true;
+    return copy.texture;
+}
+
+// Draws the quad alone into `texture` (only into `rows` of it when given), and back to the target
+// with its clip: SDL drops the clip when it changes targets.
+void Renderer::drawQuadInto(SDL_Texture* texture, const PendingQuad& quad, const SDL_Rect* rows) {
     const bool clipping = SDL_RenderIsClipEnabled(sdl_);
     SDL_Rect clip{};
     SDL_RenderGetClipRect(sdl_, &clip);
     SDL_Texture* target = sdlTarget_;
-    setSDLTarget(copy.texture);
-    SDL_RenderSetClipRect(sdl_, nullptr);
+    setSDLTarget(texture);
+    SDL_RenderSetClipRect(sdl_, rows);
     appendToBatch(quad);
     drawBatch();
+    SDL_RenderSetClipRect(sdl_, nullptr);
     setSDLTarget(target);
     SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
-    copy.holds = quad;
-    copy.filled = true;
-    return copy.texture;
+    areaDrawnThisFrame_ += float(rows ? rows->w * rows->h : still_->width * still_->height);
+}
+
+namespace {
+
+// A frame drawing less than this share of the screen has room for a band of the room.
+constexpr float kIdleShare = 0.25f;
+constexpr int kFillBands = 4;
+
+}  // namespace
+
+// The still layer keeps a room that was drawn dimmed, never kept at the screen's size: when the
+// plate goes, the layer lets the room go and it would be filtered again, in a frame that has
+// enough to do. So it is kept now, a band of rows per frame while frames draw little.
+void Renderer::fillScaledCopyWhileIdle() {
+    const float screen = float(still_->width) * float(still_->height);
+    if (!still_->enabled || !copier_->available() || areaDrawnThisFrame_ > kIdleShare * screen) {
+        return;
+    }
+    const auto room = std::find_if(still_->quads.begin(), still_->quads.end(),
+                                   [this](const PendingQuad& q) { return wantsScaledCopy(q); });
+    if (room == still_->quads.end() || holdsScaledCopyOf(*room) || !scaledCopyTexture()) {
+        return;
+    }
+    ScaledCopy& copy = *scaled_;
+    if (copy.rowsFilled == 0 || !copy.filling.drawsTheSameAs(*room)) {
+        copy.filling = *room;
+        copy.rowsFilled = 0;
+        copy.filled = false;  // its pixels are no longer all of one picture
+    }
+    const int band = (copy.height + kFillBands - 1) / kFillBands;
+    const SDL_Rect rows{0, copy.rowsFilled, copy.width,
+                        std::min(band, copy.height - copy.rowsFilled)};
+    drawQuadInto(copy.texture, copy.filling, &rows);
+    copy.rowsFilled += rows.h;
+    if (copy.rowsFilled >= copy.height) {
+        copy.holds = copy.filling;
+        copy.filled = true;
+        copy.rowsFilled = 0;
+    }
 }
 
 // Each such picture of the run becomes a copy of its kept drawing over the whole target.

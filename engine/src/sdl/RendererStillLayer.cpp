@@ -131,7 +131,61 @@ void Renderer::prepareStillLayer(int w, int h) {
         setSDLTarget(room);
         SDL_RenderClear(sdl_);
     }
+    warmUpDrawingStates();
     setSDLTarget(previous);
+}
+
+// A software GL compiles a drawing state (picture or flat colour, filtering, blending) the first
+// time it is used, a few milliseconds each: in the middle of play that is a late frame (the
+// first dimming plate drawn, the first sparks). The usual ones are used once now, on one pixel
+// of the layer, which the first frame that keeps something clears.
+void Renderer::warmUpDrawingStates() {
+    SDL_Texture* picture =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
+    if (!picture) {
+        return;
+    }
+    const Uint32 pixels[4] = {0x80ffffffu, 0x80ffffffu, 0x80ffffffu, 0x80ffffffu};
+    SDL_UpdateTexture(picture, nullptr, pixels, 8);
+    struct State {
+        SDL_Texture* texture;
+        SDL_ScaleMode filter;
+        BlendFunc blend;
+        bool opaque;
+    };
+    const State states[] = {
+        {nullptr, SDL_ScaleModeLinear, BlendFunc::ALPHA_NON_PREMULTIPLIED, false},
+        {nullptr, SDL_ScaleModeLinear, BlendFunc::ALPHA_PREMULTIPLIED, true},
+        {picture, SDL_ScaleModeLinear, BlendFunc::ALPHA_NON_PREMULTIPLIED, false},
+        {picture, SDL_ScaleModeLinear, BlendFunc::ALPHA_PREMULTIPLIED, false},
+        {picture, SDL_ScaleModeLinear, BlendFunc::ADDITIVE, false},
+        {picture, SDL_ScaleModeLinear, BlendFunc::ALPHA_PREMULTIPLIED, true},
+        {picture, SDL_ScaleModeNearest, BlendFunc::ALPHA_PREMULTIPLIED, true},
+        {picture, SDL_ScaleModeNearest, BlendFunc::ALPHA_NON_PREMULTIPLIED, false},
+    };
+    const SDL_Rect pixel{0, 0, 1, 1};
+    SDL_RenderSetClipRect(sdl_, &pixel);
+    for (const State& state : states) {
+        if (state.texture) {
+            SDL_SetTextureScaleMode(state.texture, state.filter);
+        }
+        PendingQuad quad;
+        quad.texture = state.texture;
+        quad.blend = state.blend;
+        quad.opaque = state.opaque;
+        const float x[4] = {0.f, 1.f, 0.f, 1.f};
+        const float y[4] = {1.f, 1.f, 0.f, 0.f};
+        for (int i = 0; i < 4; ++i) {
+            quad.quad.v[i] = SDL_Vertex{SDL_FPoint{x[i], y[i]}, SDL_Color{255, 255, 255, 200},
+                                        SDL_FPoint{x[i], y[i]}};
+        }
+        appendToBatch(quad);
+        drawBatch();
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_RenderFlush(sdl_);
+    SDL_DestroyTexture(picture);
+    drawCallsThisFrame_ = 0;
 }
 
 bool Renderer::stillLayerWorthIt(std::size_t count) const {
@@ -330,9 +384,10 @@ Color4B Renderer::foldBlackVeil(const Color4B& base, int w, int h) {
         if (!blendsByAlphaOnly(run[veil].blend)) {
             return base;
         }
-        // A room the driver copies, then the plate, costs less than the room drawn dimmed; and
-        // once kept at the screen's size it is copied again when the plate goes.
-        if (wantsScaledCopy(run[veil])) {
+        // A room the driver copies, then the plate, costs less than the room drawn dimmed. One
+        // not kept yet is drawn dimmed: keeping it now would cost the plate on top (it is kept
+        // later, while frames draw little).
+        if (holdsScaledCopyOf(run[veil])) {
             return base;
         }
         ++veil;
