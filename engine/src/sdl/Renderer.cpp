@@ -113,9 +113,6 @@ Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
 
 Renderer::~Renderer() {
     destroyStillLayer();
-    if (scaled_->texture) {
-        SDL_DestroyTexture(scaled_->texture);
-    }
     if (white_) {
         SDL_DestroyTexture(white_);
     }

@@ -72,6 +72,8 @@ void Renderer::forgetTargetPixels() {
     still_->lastRun.clear();
     still_->recentFrames = 0;
     still_->composedTarget = nullptr;
+    scaled_->filled = false;  // a render target too
+    scaled_->rowsFilled = 0;
 }
 
 bool Renderer::reusesStillStart() const {
@@ -86,12 +88,19 @@ void Renderer::releaseStillLayer() {
     still_->quads.clear();
 }
 
+// The layer and the room kept at the screen's size go together: both only serve the fast way.
 void Renderer::destroyStillLayer() {
     if (still_->texture) {
         SDL_DestroyTexture(still_->texture);
         still_->texture = nullptr;
     }
     still_->quads.clear();
+    if (scaled_->texture) {
+        SDL_DestroyTexture(scaled_->texture);
+        scaled_->texture = nullptr;
+    }
+    scaled_->filled = false;
+    scaled_->rowsFilled = 0;
 }
 
 bool Renderer::createStillLayer() {
