@@ -96,9 +96,6 @@ class Renderer {
     // blending is custom (accelerated renderers). Off draws every frame the plain way.
     void setReusesStillStart(bool reuse);
     bool reusesStillStart() const;
-    // Makes the texture that keeps the still start (a screen's worth of memory) before the first
-    // frame, which would otherwise pay for it: w x h pixels, the frame target's size.
-    void prepareStillLayer(int w, int h);
     // After render targets lost their pixels (a driver reset): the kept start is made anew and
     // the next frame drawn whole.
     void forgetTargetPixels();
@@ -122,6 +119,7 @@ class Renderer {
     void releaseStillLayer();
     void destroyStillLayer();
     bool createStillLayer();
+    void prepareStillLayer(int w, int h);
     void warmUpDrawingStates();
     bool frameTargetSize(int& w, int& h) const;
     Color4B foldBlackVeil(const Color4B& base, int w, int h);

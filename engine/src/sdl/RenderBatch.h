@@ -81,6 +81,7 @@ struct StillLayer {
     std::size_t recentFrames = 0;
     bool enabled = true;
     bool firstRunPending = false;  // the frame's first run at its target is still to come
+    bool prepared = false;         // its texture made and the drawing states warmed up
     std::size_t frameDepth = 0;    // the target stack's depth the frame is drawn at
     Color4B frameClear;
     std::size_t usedThisFrame = 0;  // quads the frame took from the layer

@@ -222,7 +222,6 @@ bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, screenSize_);
-    renderer_->prepareStillLayer(pixelsOf(screenSize_.width), pixelsOf(screenSize_.height));
     viewport_ =
         Rect(0.f, 0.f, float(pixelsOf(screenSize_.width)), float(pixelsOf(screenSize_.height)));
     drawableViewport_ = viewport_;

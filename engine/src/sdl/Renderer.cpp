@@ -138,6 +138,10 @@ SDL_Texture* Renderer::whiteTexture() {
 // which paints every pixel, clearing first would only cost a screen of fill.
 void Renderer::beginFrame(const Color4B& clearColor) {
     flush();
+    int w = 0, h = 0;
+    if (!still_->prepared && frameTargetSize(w, h)) {
+        prepareStillLayer(w, h);
+    }
     still_->firstRunPending = true;
     still_->frameDepth = targetStack_.size();
     still_->frameClear = clearColor;

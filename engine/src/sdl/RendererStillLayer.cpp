@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -101,6 +102,7 @@ void Renderer::destroyStillLayer() {
     }
     scaled_->filled = false;
     scaled_->rowsFilled = 0;
+    still_->prepared = false;
 }
 
 bool Renderer::createStillLayer() {
@@ -118,11 +120,14 @@ bool Renderer::createStillLayer() {
     return true;
 }
 
+// The first frame makes the layer and the room's texture (a screen's worth of memory each) and
+// the frames of play that would meet them later do not: making one costs several milliseconds.
 void Renderer::prepareStillLayer(int w, int h) {
     StillLayer& still = *still_;
     if (!still.enabled || w <= 0 || h <= 0) {
         return;
     }
+    still.prepared = true;
     if (w != still.width || h != still.height) {
         destroyStillLayer();
         still.width = w;
@@ -147,7 +152,7 @@ void Renderer::prepareStillLayer(int w, int h) {
 // A software GL compiles a drawing state (picture or flat colour, filtering, blending) the first
 // time it is used, a few milliseconds each: in the middle of play that is a late frame (the
 // first dimming plate drawn, the first sparks). The usual ones are used once now, on one pixel
-// of the layer, which the first frame that keeps something clears.
+// of the layer, which the first frame that keeps something paints over.
 void Renderer::warmUpDrawingStates() {
     SDL_Texture* picture =
         SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
@@ -194,7 +199,7 @@ void Renderer::warmUpDrawingStates() {
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_RenderFlush(sdl_);
     SDL_DestroyTexture(picture);
-    drawCallsThisFrame_ = 0;
+    drawCallsThisFrame_ -= int(std::size(states));
 }
 
 bool Renderer::stillLayerWorthIt(std::size_t count) const {
