@@ -127,12 +127,12 @@ void Renderer::prepareStillLayer(int w, int h) {
     if (!still.enabled || w <= 0 || h <= 0) {
         return;
     }
-    still.prepared = true;
     if (w != still.width || h != still.height) {
         destroyStillLayer();
         still.width = w;
         still.height = h;
     }
+    still.prepared = true;
     if (!createStillLayer()) {
         return;
     }
