@@ -1,7 +1,8 @@
 // Renderer, direct copies: pictures of the target's size copied 1:1 by the GL driver, not drawn.
 // On a software GL a screen drawn through a shader costs about twenty times a screen copied.
 // Two pictures are copied this way: the still layer, and an opaque picture scaled over the whole
-// target (a room), which is kept drawn at the target's size the first time it is met.
+// target (a room), kept drawn at the target's size: at once when it is drawn as it is, a band of
+// rows at a time over quiet frames when it has only been drawn dimmed so far.
 //
 // Sections: what is copied; the copies; rooms scaled once.
 #include <SDL.h>
@@ -163,6 +164,7 @@ SDL_Texture* Renderer::scaledCopyOf(const PendingQuad& quad) {
 // Draws the quad alone into `texture` (only into `rows` of it when given), and back to the target
 // with its clip: SDL drops the clip when it changes targets.
 void Renderer::drawQuadInto(SDL_Texture* texture, const PendingQuad& quad, const SDL_Rect* rows) {
+    drawBatch();  // what is queued goes to the target it was meant for
     const bool clipping = SDL_RenderIsClipEnabled(sdl_);
     SDL_Rect clip{};
     SDL_RenderGetClipRect(sdl_, &clip);
