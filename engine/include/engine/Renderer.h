@@ -125,7 +125,7 @@ class Renderer {
     Color4B foldBlackVeil(const Color4B& base, int w, int h);
     static std::size_t tileCount(int w, int h);
     static bool isBlackVeil(const PendingQuad& quad, int w, int h);
-    PendingQuad layerCopy(int x0, int y0, int x1, int y1) const;
+    PendingQuad copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y1) const;
     std::vector<PendingQuad> copiesOfTouchedTiles(int w, int h) const;
     void markTouchedTiles();
     void markTiles(const occlusion::Quad& quad);

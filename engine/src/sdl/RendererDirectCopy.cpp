@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/Renderer.h"
 #include "sdl/Occlusion.h"
@@ -19,6 +20,38 @@ namespace engine {
 
 // --- What is copied --------------------------------------------------------------------------
 
+namespace {
+
+bool untinted(const occlusion::Quad& quad) {
+    return std::all_of(std::begin(quad.v), std::end(quad.v), [](const SDL_Vertex& v) {
+        return v.color.r == 255 && v.color.g == 255 && v.color.b == 255 && v.color.a == 255;
+    });
+}
+
+}  // namespace
+
+// Pixels [x0, x1) x [y0, y1) of a picture of the layer's size, 1:1 onto the same pixels of the
+// target.
+PendingQuad Renderer::copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y1) const {
+    const float w = float(still_->width), h = float(still_->height);
+    PendingQuad copy;
+    copy.texture = texture;
+    copy.blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    copy.opaque = true;
+    copy.axisAligned = true;
+    copy.still = false;
+    copy.directCopy = true;
+    const float x[4] = {float(x0), float(x1), float(x0), float(x1)};
+    const float y[4] = {float(y1), float(y1), float(y0), float(y0)};
+    for (int i = 0; i < 4; ++i) {
+        SDL_Vertex& v = copy.quad.v[i];
+        v.position = SDL_FPoint{x[i], y[i]};
+        v.color = SDL_Color{255, 255, 255, 255};
+        v.tex_coord = SDL_FPoint{x[i] / w, y[i] / h};
+    }
+    return copy;
+}
+
 // A copy that is still 1:1 and whole pixels once culled, untinted, onto another target.
 bool Renderer::isDirectCopy(const PendingQuad& quad) const {
     if (!quad.directCopy || !copier_->available() || !sdlTarget_ || sdlTarget_ == quad.texture) {
@@ -26,17 +59,15 @@ bool Renderer::isDirectCopy(const PendingQuad& quad) const {
     }
     const float w = float(still_->width), h = float(still_->height);
     for (const SDL_Vertex& v : quad.quad.v) {
-        const bool white =
-            v.color.r == 255 && v.color.g == 255 && v.color.b == 255 && v.color.a == 255;
         const bool wholePixel =
             v.position.x == std::round(v.position.x) && v.position.y == std::round(v.position.y);
         const bool oneToOne = std::fabs(v.tex_coord.x * w - v.position.x) < 0.01f &&
                               std::fabs(v.tex_coord.y * h - v.position.y) < 0.01f;
-        if (!white || !wholePixel || !oneToOne) {
+        if (!wholePixel || !oneToOne) {
             return false;
         }
     }
-    return occlusion::isAxisAligned(quad.quad);
+    return untinted(quad.quad) && occlusion::isAxisAligned(quad.quad);
 }
 
 // --- The copies ------------------------------------------------------------------------------
@@ -96,13 +127,9 @@ void Renderer::copyQueuedCopies() {
 // driver can copy.
 bool Renderer::wantsScaledCopy(const PendingQuad& quad) const {
     if (!still_->enabled || !copier_->available() || !quad.opaque || !quad.still || !quad.source ||
-        quad.directCopy || !quad.axisAligned || !sdlTarget_ || still_->width <= 0) {
+        quad.directCopy || !quad.axisAligned || !sdlTarget_ || still_->width <= 0 ||
+        !untinted(quad.quad)) {
         return false;
-    }
-    for (const SDL_Vertex& v : quad.quad.v) {
-        if (v.color.r != 255 || v.color.g != 255 || v.color.b != 255 || v.color.a != 255) {
-            return false;
-        }
     }
     int w = 0, h = 0;
     if (SDL_QueryTexture(sdlTarget_, nullptr, nullptr, &w, &h) != 0 || w != still_->width ||
@@ -228,19 +255,8 @@ void Renderer::useScaledCopies() {
         if (!texture) {
             continue;
         }
-        const int w = still_->width, h = still_->height;
-        PendingQuad copy = quad;
-        copy.texture = texture;
-        copy.source = nullptr;
-        copy.still = false;
-        copy.directCopy = true;
-        const float x[4] = {0.f, float(w), 0.f, float(w)};
-        const float y[4] = {float(h), float(h), 0.f, 0.f};
-        for (int i = 0; i < 4; ++i) {
-            copy.quad.v[i].position = SDL_FPoint{x[i], y[i]};
-            copy.quad.v[i].tex_coord = SDL_FPoint{x[i] / float(w), y[i] / float(h)};
-        }
-        copy.cover = occlusion::Box{0.f, 0.f, float(w), float(h)};
+        PendingQuad copy = copyOf(texture, 0, 0, still_->width, still_->height);
+        copy.cover = occlusion::Box{0.f, 0.f, float(still_->width), float(still_->height)};
         quad = copy;
     }
 }

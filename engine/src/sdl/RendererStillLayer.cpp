@@ -333,7 +333,7 @@ bool Renderer::startFromStillLayer() {
             }
             copies = copiesOfTouchedTiles(w, h);
         } else {
-            copies.push_back(layerCopy(0, 0, w, h));
+            copies.push_back(copyOf(still_->texture, 0, 0, w, h));
         }
         run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
         run.insert(run.begin(), copies.begin(), copies.end());
@@ -421,7 +421,7 @@ Color4B Renderer::foldBlackVeil(const Color4B& base, int w, int h) {
             return base;  // a plain copy and the plate cost less than a dimmed copy
         }
         run.erase(run.begin(), run.begin() + std::ptrdiff_t(copies));
-        run.insert(run.begin(), layerCopy(0, 0, w, h));
+        run.insert(run.begin(), copyOf(still_->texture, 0, 0, w, h));
         veil = veil - copies + 1;
     }
     for (std::size_t i = 0; i < veil; ++i) {
@@ -442,27 +442,6 @@ std::size_t Renderer::tileCount(int w, int h) {
     return std::size_t((w + t - 1) / t) * std::size_t((h + t - 1) / t);
 }
 
-// Pixels [x0, x1) x [y0, y1) of the layer, 1:1 onto the same pixels of the target.
-PendingQuad Renderer::layerCopy(int x0, int y0, int x1, int y1) const {
-    const float w = float(still_->width), h = float(still_->height);
-    PendingQuad copy;
-    copy.texture = still_->texture;
-    copy.blend = BlendFunc::ALPHA_PREMULTIPLIED;
-    copy.opaque = true;
-    copy.axisAligned = true;
-    copy.still = false;
-    copy.directCopy = true;
-    const float x[4] = {float(x0), float(x1), float(x0), float(x1)};
-    const float y[4] = {float(y1), float(y1), float(y0), float(y0)};
-    for (int i = 0; i < 4; ++i) {
-        SDL_Vertex& v = copy.quad.v[i];
-        v.position = SDL_FPoint{x[i], y[i]};
-        v.color = SDL_Color{255, 255, 255, 255};
-        v.tex_coord = SDL_FPoint{x[i] / w, y[i] / h};
-    }
-    return copy;
-}
-
 // The layer copied back over the touched tiles, a run of tiles of a row at a time; the whole
 // layer when that is nearly the whole screen anyway.
 std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
@@ -470,7 +449,7 @@ std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
     const std::size_t count =
         std::size_t(std::count(still.touched.begin(), still.touched.end(), std::uint8_t(1)));
     if (count * 10 > still.touched.size() * 9) {
-        return {layerCopy(0, 0, w, h)};
+        return {copyOf(still_->texture, 0, 0, w, h)};
     }
     std::vector<PendingQuad> copies;
     const int t = StillLayer::kTile;
@@ -485,8 +464,8 @@ std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
             while (end < still.tileColumns && tiles[end]) {
                 ++end;
             }
-            copies.push_back(
-                layerCopy(c * t, row * t, std::min(end * t, w), std::min((row + 1) * t, h)));
+            copies.push_back(copyOf(still_->texture, c * t, row * t, std::min(end * t, w),
+                                    std::min((row + 1) * t, h)));
             c = end;
         }
     }
