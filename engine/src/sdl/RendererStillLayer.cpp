@@ -297,8 +297,7 @@ bool Renderer::startFromStillLayer() {
     std::vector<PendingQuad>& run = batch_->pending;
     SDL_Texture* target = targetStack_.empty() ? nullptr : targetStack_.back().texture;
     int w = 0, h = 0;
-    if (!still.enabled || !clipStack_.empty() || !target ||
-        SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) {
+    if (!still.enabled || !clipStack_.empty() || !frameTargetSize(w, h)) {
         still.composedTarget = nullptr;
         still.lastRun.clear();
         return false;
