@@ -16,7 +16,7 @@ ART = 512  # every icon is drawn on a 512 x 512 canvas and scaled to its size
 
 # The menus' backdrop (ScreenBackground_Teal): lighter at the top, darker below.
 TEAL_TOP, TEAL_BOTTOM = "#1e6f78", "#0f3c48"
-# The browser paints its bars in the living room's top band, the first thing under them.
+# The browser's bars take the living room's top band, the first thing the game draws under them.
 BACKGROUND, THEME = TEAL_BOTTOM, "#0e2c38"
 
 HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
@@ -41,11 +41,14 @@ def paw_trail(opacity=0.07):
 
 
 def tile(size):
-    """A rounded tile with see-through corners, as desktop menus show icons."""
-    inset = 12 if size < DETAILED_FROM else 20
-    body = teal(inset, inset, ART - 2 * inset, ART - 2 * inset, 104 if size >= 32 else 90)
-    body += rect(inset, inset, ART - 2 * inset, ART - 2 * inset, 104 if size >= 32 else 90,
-                 stroke="#0a2a33", sw=6 if size >= DETAILED_FROM else 14, opacity=0.8)
+    """A rounded tile with see-through corners, as desktop menus show icons. Small tiles fill
+    more of the square, and their rim is drawn thicker so antialiasing does not wash it out."""
+    small = size < DETAILED_FROM
+    inset = 12 if small else 20
+    side, radius = ART - 2 * inset, 90 if small else 104
+    body = teal(inset, inset, side, side, radius)
+    body += rect(inset, inset, side, side, radius, stroke="#0a2a33", sw=14 if small else 6,
+                 opacity=0.8)
     if size >= 64:
         body += paw_trail()
     return body
