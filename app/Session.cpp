@@ -27,6 +27,16 @@ void Session::queue(const InputEvent& event) {
     pending_.push_back(event);
 }
 
+void Session::queueFromDevice(const InputEvent& event) {
+    using Kind = InputEvent::Kind;
+    if (event.kind == Kind::Move && !pending_.empty() && pending_.back().kind == Kind::Move &&
+        pending_.back().touchId == event.touchId) {
+        pending_.back().point = event.point;
+        return;
+    }
+    pending_.push_back(event);
+}
+
 void Session::runFrame(float delta) {
     if (recorder_)
         recorder_->writeFrame(pending_, delta);
@@ -36,7 +46,7 @@ void Session::runFrame(float delta) {
         deliverPending();
     director->mainLoop(delta);
     if (recorder_)
-        recorder_->frameDone();
+        recorder_->frameDone(background_);
 }
 
 void Session::deliverPending() {

@@ -35,6 +35,10 @@ class Session {
     void setKeyHandler(std::function<void(char key)> onKey) { onKey_ = std::move(onKey); }
 
     void queue(const InputEvent& event);
+    // Input from the device (the window, the page): the moves of a finger between two frames
+    // reach the game as one, where the finger is when the frame starts, as a phone's engine
+    // delivers them (and a recording holds one move a frame).
+    void queueFromDevice(const InputEvent& event);
     bool hasPendingInput() const { return !pending_.empty(); }
     // One frame: the queued input, then the Director's frame with this delta.
     void runFrame(float delta);
