@@ -36,10 +36,11 @@ class FixedFrames : public FrameDriver {
 // the game keeps to the real time, and a recording writes a delta only when it changes.
 class RealTimeFrames : public FrameDriver {
   public:
-    static constexpr double kMaxLag = 0.004;
+    // Half a frame: nobody sees the game run that much ahead of the clock or behind it.
+    static constexpr double kMaxLag = 0.008;
     // The mean of this many frames is the rate, taken when it moved more than kRateTolerance.
-    static constexpr int kRateFrames = 30;
-    static constexpr double kRateTolerance = 0.002;
+    static constexpr int kRateFrames = 60;
+    static constexpr double kRateTolerance = 0.005;
 
     std::optional<float> nextFrame(Session& session) override;
     // A stall (a dragged window, a debugger) must not make the game jump.

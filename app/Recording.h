@@ -10,16 +10,18 @@
 //   m+2Bc-1x                  unless an id follows); "m" moves a touch by the change of each
 //   up 380.25 660.5           coordinate's float bits (signed base 62, RecordingCodec.h)
 //   background / foreground / key M / cancel
-//   =3fGh0 tA01b d0.0166      one frame: the scene's digest after it, then what changed: the
-//                             touches' (t), the settings' (s), the random generators' (g: the
-//                             game's, e: the engine's) digests, and the delta (d; else the
-//                             frame before's, 1/60 s at first)
+//   3fGh0t1A0bd0.0166         one frame, in one word: the scene's digest after it (5 digits
+//                             of base 62, the first a digit or a capital), then what changed:
+//                             the touches' (t), the settings' (s), the random generators' (g:
+//                             the game's, e: the engine's) digests of 4 digits, and the delta
+//                             (d, last; else the frame before's, 1/60 s at first)
 //   check 600                 every 600 frames and at the end, the fuller state, enough to
 //   touches foreground 0 375 667   say what differs: the touches, every setting, the
-//   setting saveMusicKey false     generators' states, and the nodes changed since the last
-//   random 00000000330e 5eed1234abcd  check with their digests, and those no longer there
-//   node 12 3] 1a2B3c 00fF0f 9abCde   (each path as the length it shares with the one above
-//   gone 0 Scene/Sprite[4]            it and the rest)
+//   setting saveMusicKey false     generators' states, the nodes whose digests changed since
+//   random 00000000330e 5eed1234abcd  the last check (p: position, a: appearance, t: text;
+//   n 12 3] p1a2B3c                   a new node all three) and those no longer there, each
+//   gone 0 Scene/Sprite[4]            path as the length it shares with the one above and the
+//                                     rest
 //   end 9651 3fGh0            the number of frames and the last frame's digest
 //
 // A file without its end line, or whose last line is not whole, was cut short and is refused.
@@ -47,7 +49,7 @@ namespace runner {
 
 inline constexpr const char* kRecordingMagic = "zellivan-recording";
 inline constexpr int kRecordingVersion = 3;
-// One check's nodes and the paths they build; a replay keeps no more nodes than this either.
+// One check's nodes and the paths they build, and the nodes the checks may describe at once.
 inline constexpr std::size_t kMaxRecordedNodes = 200'000;
 inline constexpr std::size_t kMaxNodePathLength = 4096;
 inline constexpr std::size_t kMaxRecordedPathBytes = 16u << 20;
@@ -129,6 +131,8 @@ class RecordingReader {
     const RecordedFrame& frame() const { return frame_; }
     const RecordedCheck& check() const { return check_; }
     const RecordingEnd& end() const { return end_; }
+    // The scene as the checks so far describe it: each node's latest digests.
+    const SceneDigest& checkedScene() const { return checkedScene_; }
     const ParseError& error() const { return error_; }
     std::uint64_t framesRead() const { return framesRead_; }
     int linesRead() const;
@@ -158,6 +162,7 @@ class RecordingReader {
     RecordingEnd end_;
     ParseError error_;
     std::optional<FrameDigests> lastDigests_;
+    SceneDigest checkedScene_;
     float lastDelta_;
     std::uint64_t framesRead_ = 0;
     std::size_t settingsLeft_ = 0;

@@ -22,18 +22,7 @@ int digitValue(char c) {
     return -1;
 }
 
-std::uint64_t power62(int digits) {
-    std::uint64_t value = 1;
-    for (int i = 0; i < digits; ++i)
-        value *= 62;
-    return value;
-}
-
 }  // namespace
-
-std::uint64_t truncateDigest(std::uint64_t digest, int digits) {
-    return digest % power62(digits);
-}
 
 std::string base62(std::uint64_t value, int digits) {
     std::string text(static_cast<std::size_t>(digits), '0');

@@ -10,15 +10,18 @@
 
 namespace runner {
 
-// Digests are kept to this many base-62 digits: a frame's scene (about 30 bits: one frame in
-// a billion that differs would pass) and each other part of the state (about 24 bits).
+// Digests are kept to this many base-62 digits: a frame's scene (about 29 bits: one frame in
+// half a billion that differs would pass), its first digit a digit or a capital so that a
+// frame's line never starts like the lowercase words of the others; and each other part of the
+// state (about 24 bits).
 inline constexpr int kSceneDigits = 5;
+inline constexpr std::uint64_t kSceneDigestRange = 36ull * 62 * 62 * 62 * 62;
 inline constexpr int kPartDigits = 4;
+inline constexpr std::uint64_t kPartDigestRange = 62ull * 62 * 62 * 62;
 // A node's three 32-bit digests at a check, whole.
 inline constexpr int kNodeDigits = 6;
 
-// The digest reduced to `digits` base-62 digits, and those digits (fixed width).
-std::uint64_t truncateDigest(std::uint64_t digest, int digits);
+// Exactly `digits` base-62 digits of the value (which must be below 62^digits).
 std::string base62(std::uint64_t value, int digits);
 // The value of exactly `digits` base-62 digits; nullopt for anything else.
 std::optional<std::uint64_t> parseBase62(std::string_view word, int digits);

@@ -48,10 +48,9 @@ std::optional<float> coordinate(std::string_view word) {
 }  // namespace
 
 FrameDigests truncatedDigests(const StateParts& parts) {
-    return {truncateDigest(parts.scene, kSceneDigits), truncateDigest(parts.touches, kPartDigits),
-            truncateDigest(parts.settings, kPartDigits),
-            truncateDigest(parts.gameRandom, kPartDigits),
-            truncateDigest(parts.engineRandom, kPartDigits)};
+    return {parts.scene % kSceneDigestRange, parts.touches % kPartDigestRange,
+            parts.settings % kPartDigestRange, parts.gameRandom % kPartDigestRange,
+            parts.engineRandom % kPartDigestRange};
 }
 
 // --- Lines ----------------------------------------------------------------------------------
@@ -325,7 +324,8 @@ RecordingReader::Item RecordingReader::next() {
 }
 
 RecordingReader::Line RecordingReader::bodyLine(const std::vector<std::string_view>& w) {
-    if (header_.version >= 3 && w[0][0] == '=')
+    const char first = w[0][0];
+    if (header_.version >= 3 && ((first >= '0' && first <= '9') || (first >= 'A' && first <= 'Z')))
         return digestsLine(w);
     if (header_.version < 3 && w[0] == "frame")
         return frameLine(w);
@@ -333,8 +333,7 @@ RecordingReader::Line RecordingReader::bodyLine(const std::vector<std::string_vi
         return checkLine(w);
     if (header_.version >= 3 && w[0] == "end")
         return endLine(w);
-    if (w[0] == "node" || w[0] == "gone" ||
-        (header_.version >= 3 && (w[0] == "touches" || w[0] == "setting" || w[0] == "random"))) {
+    if (isCheckEntry(w[0])) {
         why_ = "'" + std::string(w[0]) + "' outside a check";
         return Line::Error;
     }
@@ -359,47 +358,51 @@ RecordingReader::Line RecordingReader::frameLine(const std::vector<std::string_v
     return Line::Frame;
 }
 
-// Version 3: "=SCENE [tTOUCHES] [sSETTINGS] [gGAME] [eENGINE] [dSECONDS]".
+// Version 3: one word, the scene's digest and then, when they changed, the touches' (t), the
+// settings' (s), the generators' (g, e) and the delta (d, last): "Ab3dE", "Ab3dEt1x2Yd0.0167".
 RecordingReader::Line RecordingReader::digestsLine(const std::vector<std::string_view>& w) {
     auto bad = [&](std::string why) {
         why_ = std::move(why);
         return Line::Error;
     };
-    auto scene = parseBase62(w[0].substr(1), kSceneDigits);
-    if (!scene)
-        return bad("expected '=' and " + std::to_string(kSceneDigits) + " digits of base 62");
+    const std::string_view word = w[0];
+    auto scene = parseBase62(word.substr(0, kSceneDigits), kSceneDigits);
+    if (w.size() != 1 || !scene) {
+        return bad("expected a frame's digests: " + std::to_string(kSceneDigits) +
+                   " digits of base 62 and what changed, in one word");
+    }
     FrameDigests digests = lastDigests_.value_or(FrameDigests{});
     digests.scene = *scene;
     float delta = lastDelta_;
     std::string seen;
-    for (std::size_t i = 1; i < w.size(); ++i) {
-        const char tag = w[i][0];
+    std::string_view rest = word.substr(kSceneDigits);
+    while (!rest.empty()) {
+        const char tag = rest[0];
         if (seen.find(tag) != std::string::npos)
             return bad(std::string("a second '") + tag + "' on one frame");
         seen += tag;
         if (tag == 'd') {
-            auto seconds = parseNumber(w[i].substr(1), 0.0, kMaxRecordedDelta);
+            auto seconds = parseNumber(rest.substr(1), 0.0, kMaxRecordedDelta);
             if (!seconds)
-                return bad("bad frame delta '" + std::string(w[i]) + "'");
+                return bad("bad frame delta '" + std::string(rest) + "'");
             delta = static_cast<float>(*seconds);
-            continue;
+            break;
         }
         std::uint64_t* part = tag == 't'   ? &digests.touches
                               : tag == 's' ? &digests.settings
                               : tag == 'g' ? &digests.gameRandom
                               : tag == 'e' ? &digests.engineRandom
                                            : nullptr;
-        auto value = parseBase62(w[i].substr(1), kPartDigits);
+        auto value = parseBase62(rest.substr(1, kPartDigits), kPartDigits);
         if (!part || !value)
-            return bad("bad digest '" + std::string(w[i]) + "'");
+            return bad("bad digest '" + std::string(rest.substr(0, 1 + kPartDigits)) + "'");
         *part = *value;
+        rest.remove_prefix(1 + kPartDigits);
     }
     // The first frame gives every part: later ones only what changed.
-    if (!lastDigests_ && seen.find_first_of("t") == std::string::npos)
-        return bad("the first frame must give every digest");
     if (!lastDigests_ &&
-        (seen.find('s') == std::string::npos || seen.find('g') == std::string::npos ||
-         seen.find('e') == std::string::npos)) {
+        (seen.find('t') == std::string::npos || seen.find('s') == std::string::npos ||
+         seen.find('g') == std::string::npos || seen.find('e') == std::string::npos)) {
         return bad("the first frame must give every digest");
     }
     lastDigests_ = digests;
@@ -540,9 +543,11 @@ RecordingReader::Line RecordingReader::checkLine(const std::vector<std::string_v
 }
 
 bool RecordingReader::isCheckEntry(std::string_view word) const {
-    if (word == "node" || word == "gone")
+    if (word == "gone")
         return true;
-    return header_.version >= 3 && (word == "touches" || word == "setting" || word == "random");
+    if (header_.version < 3)
+        return word == "node";
+    return word == "n" || word == "touches" || word == "setting" || word == "random";
 }
 
 std::string RecordingReader::checkEntry(const std::vector<std::string_view>& w) {
@@ -587,14 +592,14 @@ std::string RecordingReader::checkEntry(const std::vector<std::string_view>& w) 
         return "too many node digests";
     const bool v3 = header_.version >= 3;
     const bool gone = w[0] == "gone";
-    // Version 3 writes every path as the part it does not share with the one above; version 2
-    // did so for the nodes only.
+    // Paths are written as the length they share with the one above and the rest; version 2
+    // wrote its gone paths whole.
     const bool sharing = !gone || v3;
-    const std::size_t words = (sharing ? 3 : 2) + (gone ? 0 : 3);
+    const std::size_t words = (sharing ? 3 : 2) + (gone ? 0 : v3 ? 1 : 3);
     if (w.size() != words) {
         if (gone)
             return v3 ? "expected 'gone SHARED PATH'" : "expected 'gone PATH'";
-        return v3 ? "expected 'node SHARED PATH' and three digests of 6 base-62 digits"
+        return v3 ? "expected 'n SHARED PATH' and the digests that changed"
                   : "expected 'node SHARED PATH' and three digests of 8 hex digits";
     }
     std::string path;
@@ -618,24 +623,46 @@ std::string RecordingReader::checkEntry(const std::vector<std::string_view>& w) 
     if ((checkPathBytes_ += path.size()) > kMaxRecordedPathBytes)
         return "too many node paths";
     if (gone) {
+        if (checkedScene_.erase(path) == 0 && v3)
+            return "node " + path + " was not there";
         check.gone.push_back(std::move(path));
         return {};
     }
-    std::uint32_t digest[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        const std::string_view word = w[3 + static_cast<std::size_t>(i)];
-        if (v3) {
-            auto value = parseBase62(word, kNodeDigits);
-            if (!value || *value > 0xffffffffu)
-                return "expected 'node SHARED PATH' and three digests of 6 base-62 digits";
-            digest[i] = static_cast<std::uint32_t>(*value);
-        } else {
+    auto known = checkedScene_.find(path);
+    NodeDigest digest = known != checkedScene_.end() ? known->second : NodeDigest{};
+    if (v3) {
+        // "p1a2B3c", "p1a2B3ca00fF0ft9abCde": the fields that changed, a new node's all three.
+        std::string_view fields = w[3];
+        std::string seen;
+        while (!fields.empty()) {
+            const char tag = fields[0];
+            std::uint32_t* field = tag == 'p'   ? &digest.position
+                                   : tag == 'a' ? &digest.appearance
+                                   : tag == 't' ? &digest.text
+                                                : nullptr;
+            auto value = parseBase62(fields.substr(1, kNodeDigits), kNodeDigits);
+            if (!field || !value || *value > 0xffffffffu || seen.find(tag) != std::string::npos)
+                return "bad node digests '" + std::string(w[3]) + "'";
+            seen += tag;
+            *field = static_cast<std::uint32_t>(*value);
+            fields.remove_prefix(1 + kNodeDigits);
+        }
+        if (known == checkedScene_.end() && seen.size() != 3)
+            return "node " + path + " is new: all three digests are needed";
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            const std::string_view word = w[3 + static_cast<std::size_t>(i)];
             if (!isHex(word, 8))
                 return "expected 'node SHARED PATH' and three digests of 8 hex digits";
-            digest[i] = static_cast<std::uint32_t>(hexValue(word));
+            (i == 0   ? digest.position
+             : i == 1 ? digest.appearance
+                      : digest.text) = static_cast<std::uint32_t>(hexValue(word));
         }
     }
-    check.changed.emplace_back(std::move(path), NodeDigest{digest[0], digest[1], digest[2]});
+    if (known == checkedScene_.end() && checkedScene_.size() >= kMaxRecordedNodes)
+        return "more than " + std::to_string(kMaxRecordedNodes) + " nodes";
+    checkedScene_[path] = digest;
+    check.changed.emplace_back(std::move(path), digest);
     return {};
 }
 

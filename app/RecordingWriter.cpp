@@ -127,10 +127,10 @@ void RecordingWriter::writeFrameDigests(const StateParts& parts) {
         return;
     ++framesDone_;
     const FrameDigests digests = truncatedDigests(parts);
-    std::string line = "=" + base62(digests.scene, kSceneDigits);
+    std::string line = base62(digests.scene, kSceneDigits);
     auto part = [&](char tag, std::uint64_t value, std::uint64_t before) {
         if (!written_ || value != before)
-            line += std::string(" ") + tag + base62(value, kPartDigits);
+            line += tag + base62(value, kPartDigits);
     };
     const FrameDigests before = written_.value_or(FrameDigests{});
     part('t', digests.touches, before.touches);
@@ -138,7 +138,7 @@ void RecordingWriter::writeFrameDigests(const StateParts& parts) {
     part('g', digests.gameRandom, before.gameRandom);
     part('e', digests.engineRandom, before.engineRandom);
     if (delta_ != writtenDelta_) {
-        line += " d" + shortestDecimal(delta_);
+        line += "d" + shortestDecimal(delta_);
         writtenDelta_ = delta_;
     }
     written_ = digests;
@@ -168,11 +168,18 @@ std::string RecordingWriter::checkText(const StateDetail& state, const SceneDige
     const std::string* previous = nullptr;
     for (const auto& [path, digest] : scene) {
         auto last = lastChecked_.find(path);
-        if (last != lastChecked_.end() && last->second == digest)
+        const bool known = last != lastChecked_.end();
+        if (known && last->second == digest)
             continue;
-        text += "node " + shortened(path, previous) + " " + base62(digest.position, kNodeDigits) +
-                " " + base62(digest.appearance, kNodeDigits) + " " +
-                base62(digest.text, kNodeDigits) + "\n";
+        // Only the digests that changed; all three for a node new since the last check.
+        std::string fields;
+        if (!known || last->second.position != digest.position)
+            fields += "p" + base62(digest.position, kNodeDigits);
+        if (!known || last->second.appearance != digest.appearance)
+            fields += "a" + base62(digest.appearance, kNodeDigits);
+        if (!known || last->second.text != digest.text)
+            fields += "t" + base62(digest.text, kNodeDigits);
+        text += "n " + shortened(path, previous) + " " + fields + "\n";
         previous = &path;
     }
     previous = nullptr;

@@ -68,7 +68,7 @@ std::optional<float> ReplayFrames::nextFrame(Session& session) {
         switch (reader_->next()) {
             case Item::Check:
                 if (!matchesCheck(reader_->check(), session))
-                    return stop(exitCode_ == 0 ? 1 : exitCode_);
+                    return stop(1);
                 continue;
             case Item::Frame: {
                 const RecordedFrame& frame = reader_->frame();
@@ -129,21 +129,11 @@ bool ReplayFrames::matchesFrame(Session& session) {
 }
 
 bool ReplayFrames::matchesCheck(const RecordedCheck& check, Session& session) {
-    for (const auto& [path, digest] : check.changed)
-        expectedScene_[path] = digest;
-    for (const std::string& path : check.gone)
-        expectedScene_.erase(path);
-    if (expectedScene_.size() > kMaxRecordedNodes) {
-        std::fprintf(stderr, "%s: the recording's checks hold more than %zu nodes\n",
-                     fileName_.c_str(), kMaxRecordedNodes);
-        exitCode_ = 2;
-        return false;
-    }
     std::string difference;
     if (check.state)
         difference = firstDifference(*check.state, readStateDetail(session.isInBackground()));
     if (difference.empty())
-        difference = firstDifference(expectedScene_, digestRunningScene(format_));
+        difference = firstDifference(reader_->checkedScene(), digestRunningScene(format_));
     const auto frame = static_cast<unsigned long long>(check.frame);
     if (driftFrame_ > 0) {
         if (difference.empty()) {

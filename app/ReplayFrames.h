@@ -38,7 +38,6 @@ class ReplayFrames : public FrameDriver {
     DigestFormat format_;
     std::uint64_t framesRun_ = 0;
     std::optional<FrameDigests> expected_;  // after the frame just run
-    SceneDigest expectedScene_;             // the scene as the checks so far have it
     std::uint64_t driftFrame_ = 0;          // the first frame that differed, 0 for none
     int exitCode_ = 0;
     bool over_ = false;

@@ -159,10 +159,10 @@ TEST(Recording, ACutLastLineIsRefusedInEveryVersion) {
         {v2 + "frame 0.0166666675\nmove 1", 7},
         {"zellivan-recording 1\ndevice 750 1334\nframe 0.01\ndown 1 2 0", 4},
         {"zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n"
-         "=00000 t0000 s0000 g0000 e0000\nend 1 00000",
+         "00000t0000s0000g0000e0000\nend 1 00000",
          6},
         {"zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n"
-         "=00000 t0000 s0000 g0000 e0000\n",
+         "00000t0000s0000g0000e0000\n",
          6},
     };
     for (const Case& c : cases) {
@@ -180,7 +180,7 @@ TEST(Recording, BadFilesNameTheLine) {
     const std::string v3 =
         "zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\n"
         "settings none\n";
-    const std::string first = "=00000 t0000 s0000 g0000 e0000\n";
+    const std::string first = "00000t0000s0000g0000e0000\n";
     struct Case {
         std::string text;
         int line;
@@ -244,12 +244,15 @@ TEST(Recording, BadFilesNameTheLine) {
         {header + std::string(5000, '1') + "\n", 3},
         // Version 3: the frame lines, the moves, the checks and the end.
         {v3 + "frame 0.1\n", 5},
-        {v3 + "=0000\n", 5},
-        {v3 + "=00000 t0000 s0000 g0000\n", 5},
-        {v3 + first + "=00000 t0000 t0001\n", 6},
-        {v3 + first + "=00000 x0000\n", 6},
-        {v3 + first + "=00000 d2\n", 6},
-        {v3 + first + "=00000 d0.1 d0.1\n", 6},
+        {v3 + "0000\n", 5},
+        {v3 + "00000t0000s0000g0000\n", 5},
+        {v3 + first + "00000t0000t0001\n", 6},
+        {v3 + first + "00000x0000\n", 6},
+        {v3 + first + "00000t000\n", 6},
+        {v3 + first + "00000 t0000\n", 6},
+        {v3 + first + "00000d2\n", 6},
+        {v3 + first + "00000d0.1d0.1\n", 6},
+        {v3 + first + "00000d0.1t0000\n", 6},
         {v3 + "m+1+1\n", 5},
         {v3 + "down 1 2\n" + first + "m+1\n", 7},
         {v3 + "down 1 2\n" + first + "m+1+2/\n", 7},
@@ -257,8 +260,13 @@ TEST(Recording, BadFilesNameTheLine) {
         {v3 + "down 1 2\n" + first + "m+zzzzzzzzz+2\n", 7},
         {v3 + "down 1 2\n" + first + "m+1+1 2\n", 7},
         {v3 + "down 1 2\n" + first + "m+7f800000+0\n", 7},
-        {v3 + first + "check 1\nnode 0 a 000000 000000 000000\nend 1 00000\n", 8},
+        {v3 + first + "check 1\nn 0 a p000000a000000t000000\nend 1 00000\n", 8},
         {v3 + first + "check 1\ntouches foreground\nnode 0 a 00000000 00000000 00000000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nn 0 a p000000a000000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nn 0 a p000000a000000t00000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nn 0 a p000000p000000t000000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nn 0 a p000000a000000t000000 x\n", 8},
+        {v3 + first + "check 1\ntouches foreground\ngone 0 a\n", 8},
         {v3 + first + "check 1\ntouches foreground\ntouches foreground\n", 8},
         {v3 + first + "check 1\ntouches sideways\n", 7},
         {v3 + first + "check 1\ntouches foreground 0 1\n", 7},
@@ -272,7 +280,7 @@ TEST(Recording, BadFilesNameTheLine) {
         {v3 + first + "end 1\n", 6},
         {v3 + "end 0 00000\n", 5},
         {v3 + first + "down 1 1\nend 1 00000\n", 7},
-        {v3 + first + "end 1 00000\n=00000\n", 7},
+        {v3 + first + "end 1 00000\n00000\n", 7},
         {v3 + first + "end 1 00000\ndown 1 1\n", 7},
         {v3 + first, 6},
     };

@@ -28,6 +28,12 @@ std::string& lastText() {
     return text;
 }
 
+// The page's one run, for the calls below; set by main and never cleared (the page ends first).
+runner::Runner*& pageRunner() {
+    static runner::Runner* runner = nullptr;
+    return runner;
+}
+
 }  // namespace
 
 // For the page's tests and benchmarks: the scene as the --dump file has it, and the frames'
@@ -43,6 +49,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_frame_stats(int reset) {
     lastText() = frameStats().toJson();
     if (reset)
         frameStats().reset();
+    return lastText().c_str();
+}
+
+// The recording of a page opened with ?record, ending as if the run ended now; "" without one.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_recording() {
+    lastText() = pageRunner() ? pageRunner()->recordingSoFar() : std::string();
     return lastText().c_str();
 }
 
@@ -68,6 +80,9 @@ int main(int argc, char** argv) {
     runner::Runner runner(options);
     runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });
     runner.setLoopHost([&loop](const runner::FrameStep& step) { loop.run(step); });
+    // A replay's verdict, an autoplay's end: the page and its tests learn the exit code.
+    runner.setRunEndObserver([](int exitCode) { EM_ASM(Module.zellivanRunEnded($0), exitCode); });
+    pageRunner() = &runner;
     return runner.run([](const runner::Options&) -> std::unique_ptr<engine::Application> {
         return std::make_unique<AppDelegate>();
     });
