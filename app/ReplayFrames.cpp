@@ -121,8 +121,10 @@ bool ReplayFrames::matchesFrame(Session& session) {
         parts.push_back("the engine's random numbers");
     if (now.scene != expected_->scene)
         parts.push_back("the scene");
-    std::fprintf(stderr, "replay: the game differs from the recording at frame %llu: %s differ\n",
-                 frame, joinParts(parts).c_str());
+    // "the scene differs", "the stored settings and the scene differ"
+    const char* verb = parts.size() == 1 && std::string(parts[0]) == "the scene" ? "s" : "";
+    std::fprintf(stderr, "replay: the game differs from the recording at frame %llu: %s differ%s\n",
+                 frame, joinParts(parts).c_str(), verb);
     // The next check names the node, the setting or the generator.
     driftFrame_ = framesRun_;
     return true;

@@ -212,9 +212,9 @@ std::unique_ptr<FrameDriver> Runner::loadReplay() {
         std::fprintf(stderr,
                      "replay: this recording was made before recordings marked their end, so it "
                      "cannot be checked for cuts\n");
-        // It was made with the C library's arithmetic, and plays the same game with it.
-        engine::math::useCLibraryFunctions(true);
     }
+    // An older one was made with the C library's arithmetic, and plays the same game with it.
+    engine::math::useCLibraryFunctions(header.version < 3);
     // The game must see the screen it was recorded on, and start from the records it had.
     options_.device = header.device;
     recordedStart_ = header.start;

@@ -279,6 +279,18 @@ TEST_F(Replay, ACutRecordingIsRefusedBeforeAFrameIsPlayed) {
     EXPECT_TRUE(tmpIsEmpty());
 }
 
+// One minute of play records in at most 60 kB; headless frames are the fixed 1/60 s, and a
+// window's steady step adds a delta only now and then (bench/recording-size measures both).
+TEST_F(Replay, AMinuteOfPlayRecordsInAFewTensOfKilobytes) {
+    ProcessResult r = zellivan(
+        {"--headless", "--autoplay", "--games", "3", "--record", path("three.rec")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string recording = readFile(path("three.rec"));
+    const double minutes = static_cast<double>(frameLineStarts(recording).size()) / 3600.0;
+    ASSERT_GT(minutes, 1.0) << "three games last longer than this";
+    EXPECT_LE(static_cast<double>(recording.size()) / minutes, 50'000.0);
+}
+
 TEST_F(Replay, ARecordingLargerThanTheOldLimitPlays) {
     const std::string recording = recordAGame("played.json");
     // Replays used to refuse files over 64 MiB, a minute of headless autoplay. Comment lines

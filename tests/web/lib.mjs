@@ -1,6 +1,7 @@
 // What the browser test and the browser benchmark share: a static server for the built site,
 // Debian's chromium started clean, touches sent over the DevTools protocol, and the scene read
 // from the page's dump.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -32,11 +33,18 @@ const TYPES = {
 };
 
 // Serves the folder on 127.0.0.1 at a free port; counts the bytes of each file it sends.
-// Files named in `missing` answer 404, as on a host where they failed to upload.
-export async function serveSite(root, { missing = [] } = {}) {
+// Files named in `missing` answer 404, as on a host where they failed to upload; `extra` maps
+// more addresses ("/bug.rec") to their text.
+export async function serveSite(root, { missing = [], extra = {} } = {}) {
   const sent = new Map();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (Object.hasOwn(extra, name)) {
+      sent.set(path.basename(name), (sent.get(path.basename(name)) || 0) + extra[name].length);
+      response.writeHead(200, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' });
+      response.end(extra[name]);
+      return;
+    }
     const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
     if (!file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
@@ -141,6 +149,30 @@ export async function waitForScene(page, check, what, timeoutMs = 20000) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The desktop build beside the browser's (ZELLIVAN_DESKTOP names another), run headless.
+export const DESKTOP = process.env.ZELLIVAN_DESKTOP ||
+  path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../build/default/app/zellivan');
+export function runDesktop(args) {
+  const result = spawnSync(DESKTOP, ['--headless', ...args], {
+    encoding: 'utf8', timeout: 300000,
+    env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+  });
+  if (result.error) throw new Error(`${DESKTOP}: ${result.error.message}`);
+  return { code: result.status, out: result.stdout, err: result.stderr };
+}
+
+// Waits for the page's run to end (an autoplay's last game, a replay's verdict): its exit code.
+export async function runEnd(page, timeoutMs) {
+  // Asked from here: one call that waits minutes would outlast the protocol's own timeout.
+  const start = Date.now();
+  while (Date.now() - start < timeoutMs) {
+    const code = await page.evaluate(() => window.zellivanExitCode);
+    if (code !== undefined) return code;
+    await sleep(250);
+  }
+  throw new Error(`the run did not end in ${timeoutMs} ms`);
+}
 
 // Scene coordinates (origin bottom-left, y up) -> the page's CSS pixels on the canvas.
 export async function pagePoint(page, scenePoint) {
