@@ -142,8 +142,10 @@ class RecordingReader {
     enum class Line { Consumed, Frame, CheckStarted, End, Error };
 
     Item fail(int line, std::string_view text, std::string reason);
+    Line bad(std::string why);  // why_ set
     Line bodyLine(const std::vector<std::string_view>& w);
     Line frameLine(const std::vector<std::string_view>& w);
+    Line takeFrame(float delta, const std::optional<FrameDigests>& digests);
     Line digestsLine(const std::vector<std::string_view>& w);
     Line endLine(const std::vector<std::string_view>& w);
     Line inputLine(const std::vector<std::string_view>& w);

@@ -165,6 +165,11 @@ int RecordingReader::linesRead() const {
     return lines_->number();
 }
 
+RecordingReader::Line RecordingReader::bad(std::string why) {
+    why_ = std::move(why);
+    return Line::Error;
+}
+
 RecordingReader::Item RecordingReader::fail(int line, std::string_view text, std::string reason) {
     error_ = parseErrorAt(line, text, std::move(reason));
     return Item::Error;
@@ -333,25 +338,26 @@ RecordingReader::Line RecordingReader::bodyLine(const std::vector<std::string_vi
         return checkLine(w);
     if (header_.version >= 3 && w[0] == "end")
         return endLine(w);
-    if (isCheckEntry(w[0])) {
-        why_ = "'" + std::string(w[0]) + "' outside a check";
-        return Line::Error;
-    }
+    if (isCheckEntry(w[0]))
+        return bad("'" + std::string(w[0]) + "' outside a check");
     return inputLine(w);
 }
 
 // Versions 1 and 2: "frame SECONDS".
 RecordingReader::Line RecordingReader::frameLine(const std::vector<std::string_view>& w) {
-    if (w.size() != 2) {
-        why_ = "expected 'frame SECONDS'";
-        return Line::Error;
-    }
+    if (w.size() != 2)
+        return bad("expected 'frame SECONDS'");
     auto delta = parseNumber(w[1], 0.0, kMaxRecordedDelta);
-    if (!delta) {
-        why_ = "bad frame delta '" + std::string(w[1]) + "'";
-        return Line::Error;
-    }
-    pending_.delta = static_cast<float>(*delta);
+    if (!delta)
+        return bad("bad frame delta '" + std::string(w[1]) + "'");
+    return takeFrame(static_cast<float>(*delta), std::nullopt);
+}
+
+// The input read since the frame before becomes this frame's.
+RecordingReader::Line RecordingReader::takeFrame(float delta,
+                                                 const std::optional<FrameDigests>& digests) {
+    pending_.delta = delta;
+    pending_.digests = digests;
     frame_ = std::move(pending_);
     pending_ = RecordedFrame{};
     ++framesRead_;
@@ -361,10 +367,6 @@ RecordingReader::Line RecordingReader::frameLine(const std::vector<std::string_v
 // Version 3: one word, the scene's digest and then, when they changed, the touches' (t), the
 // settings' (s), the generators' (g, e) and the delta (d, last): "Ab3dE", "Ab3dEt1x2Yd0.0167".
 RecordingReader::Line RecordingReader::digestsLine(const std::vector<std::string_view>& w) {
-    auto bad = [&](std::string why) {
-        why_ = std::move(why);
-        return Line::Error;
-    };
     const std::string_view word = w[0];
     auto scene = parseBase62(word.substr(0, kSceneDigits), kSceneDigits);
     if (w.size() != 1 || !scene) {
@@ -407,19 +409,10 @@ RecordingReader::Line RecordingReader::digestsLine(const std::vector<std::string
     }
     lastDigests_ = digests;
     lastDelta_ = delta;
-    pending_.delta = delta;
-    pending_.digests = digests;
-    frame_ = std::move(pending_);
-    pending_ = RecordedFrame{};
-    ++framesRead_;
-    return Line::Frame;
+    return takeFrame(delta, digests);
 }
 
 RecordingReader::Line RecordingReader::endLine(const std::vector<std::string_view>& w) {
-    auto bad = [&](std::string why) {
-        why_ = std::move(why);
-        return Line::Error;
-    };
     if (w.size() != 3)
         return bad("expected 'end FRAMES DIGEST'");
     auto frames = parseInteger(w[1], 0, std::numeric_limits<std::int64_t>::max());
@@ -442,10 +435,6 @@ RecordingReader::Line RecordingReader::endLine(const std::vector<std::string_vie
 }
 
 RecordingReader::Line RecordingReader::inputLine(const std::vector<std::string_view>& w) {
-    auto bad = [&](std::string why) {
-        why_ = std::move(why);
-        return Line::Error;
-    };
     const std::string_view name = w[0];
     // Version 3 lets the id of touch 0 go unsaid.
     const bool v3 = header_.version >= 3;
@@ -516,10 +505,6 @@ RecordingReader::Line RecordingReader::inputLine(const std::vector<std::string_v
 }
 
 RecordingReader::Line RecordingReader::checkLine(const std::vector<std::string_view>& w) {
-    auto bad = [&](std::string why) {
-        why_ = std::move(why);
-        return Line::Error;
-    };
     if (w.size() != 2)
         return bad("expected 'check FRAME'");
     auto frame = parseInteger(w[1], 1, std::numeric_limits<std::int64_t>::max());

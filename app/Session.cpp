@@ -1,6 +1,7 @@
 // Session: input delivery to the event dispatcher and the application's lifecycle handlers.
 #include "Session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Recording.h"
@@ -38,6 +39,7 @@ void Session::queueFromDevice(const InputEvent& event) {
 }
 
 void Session::runFrame(float delta) {
+    dropWhatTheGameIgnores();
     if (recorder_)
         recorder_->writeFrame(pending_, delta);
     engine::Director* director = engine::Director::getInstance();
@@ -47,6 +49,54 @@ void Session::runFrame(float delta) {
     director->mainLoop(delta);
     if (recorder_)
         recorder_->frameDone(background_);
+}
+
+// A move or an end of a touch that is not down, or a second "background", changes nothing, and
+// a recording could not replay it (a mouse let go after the window lost the focus); a second
+// "down" of a touch is the cancel and the down that the dispatcher makes of it.
+void Session::dropWhatTheGameIgnores() {
+    using Kind = InputEvent::Kind;
+    std::vector<int> down =
+        engine::Director::getInstance()->getEventDispatcher()->getTouchIdsDown();
+    bool background = background_;
+    std::vector<InputEvent> kept;
+    for (const InputEvent& event : pending_) {
+        auto touch = std::find(down.begin(), down.end(), event.touchId);
+        const bool isDown = touch != down.end();
+        switch (event.kind) {
+            case Kind::Down:
+                if (isDown)
+                    kept.push_back(InputEvent{Kind::Cancel, event.touchId, {}});
+                else
+                    down.push_back(event.touchId);
+                kept.push_back(event);
+                break;
+            case Kind::Move:
+                if (isDown)
+                    kept.push_back(event);
+                break;
+            case Kind::Up:
+            case Kind::Cancel:
+                if (isDown) {
+                    down.erase(touch);
+                    kept.push_back(event);
+                }
+                break;
+            case Kind::Background:
+            case Kind::Foreground:
+                if (background != (event.kind == Kind::Background)) {
+                    background = !background;
+                    if (background)
+                        down.clear();
+                    kept.push_back(event);
+                }
+                break;
+            case Kind::Key:
+                kept.push_back(event);
+                break;
+        }
+    }
+    pending_.swap(kept);
 }
 
 void Session::deliverPending() {

@@ -47,6 +47,7 @@ class Session {
     engine::Application& getApplication() const { return app_; }
 
   private:
+    void dropWhatTheGameIgnores();
     void deliverPending();
     void deliver(const InputEvent& event);
 

@@ -282,8 +282,8 @@ TEST_F(Replay, ACutRecordingIsRefusedBeforeAFrameIsPlayed) {
 // One minute of play records in at most 60 kB; headless frames are the fixed 1/60 s, and a
 // window's steady step adds a delta only now and then (bench/recording-size measures both).
 TEST_F(Replay, AMinuteOfPlayRecordsInAFewTensOfKilobytes) {
-    ProcessResult r = zellivan(
-        {"--headless", "--autoplay", "--games", "3", "--record", path("three.rec")});
+    ProcessResult r =
+        zellivan({"--headless", "--autoplay", "--games", "3", "--record", path("three.rec")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string recording = readFile(path("three.rec"));
     const double minutes = static_cast<double>(frameLineStarts(recording).size()) / 3600.0;

@@ -95,8 +95,7 @@ TEST_F(ZellivanHeadless, ARecordingReplaysToTheSameScene) {
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
     std::string recording = readFile(path("run.rec"));
     EXPECT_EQ(recording.rfind("zellivan-recording 3\ndevice 600 900\n", 0), 0u) << recording;
-    EXPECT_TRUE(std::regex_search(recording, std::regex("\ndown 100 200\n[0-9A-Z]")))
-        << recording;
+    EXPECT_TRUE(std::regex_search(recording, std::regex("\ndown 100 200\n[0-9A-Z]"))) << recording;
     EXPECT_NE(recording.find("background\n"), std::string::npos);
 
     // The recording's device is the one played on; another is refused.
