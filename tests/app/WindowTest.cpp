@@ -103,7 +103,7 @@ TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
 
     std::string rec = readFile(dir_ + "/window.rec");
     std::smatch m;
-    static const std::regex down("\ndown ([-0-9.e]+) ([-0-9.e]+) 0\n");
+    static const std::regex down("\ndown ([-0-9.e]+) ([-0-9.e]+)\n");
     std::vector<std::pair<double, double>> downs;
     for (auto it = std::sregex_iterator(rec.begin(), rec.end(), down); it != std::sregex_iterator();
          ++it) {
