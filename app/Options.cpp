@@ -12,6 +12,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "OutputFile.h"
+
 namespace runner {
 
 namespace {
@@ -108,6 +110,10 @@ std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool d
     }
     if (!o.replayFile.empty() && !o.scriptFile.empty()) {
         return "--replay and --script cannot be combined";
+    }
+    // Before the run, not after it: a dump that cannot be written would waste the whole run.
+    if (std::string whyNot; !o.dumpFile.empty() && !checkOutputFile(o.dumpFile, whyNot)) {
+        return "--dump: " + whyNot;
     }
     return overwrittenInput(o);
 }

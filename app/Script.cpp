@@ -5,6 +5,7 @@
 
 #include "TextLines.h"
 #include "TouchTracker.h"
+#include "engine/Log.h"
 
 namespace runner {
 
@@ -149,8 +150,10 @@ bool parseCommand(LineParser& p, const TouchTracker& touches, ScriptCommand& com
 
 }  // namespace
 
+// Escaped here, once: a file's text never reaches the terminal raw.
 std::string ParseError::format(const std::string& fileName) const {
-    return fileName + ":" + std::to_string(line) + ": " + reason + " in '" + text + "'";
+    return engine::printableText(fileName) + ":" + std::to_string(line) + ": " +
+           engine::printableText(reason) + " in '" + engine::printableText(text) + "'";
 }
 
 std::uint64_t framesForSeconds(double seconds) {
@@ -171,12 +174,21 @@ const char* unreadableLineReason(std::string_view rawLine) {
         return "line too long";
     if (rawLine.find('\0') != std::string_view::npos)
         return "NUL byte";
+    // No word of ours holds one. Refused for that alone, so that the message shows the line
+    // once (escaped) rather than also quoting the word in its reason.
+    if (!rawLine.empty() && rawLine.back() == '\r')
+        rawLine.remove_suffix(1);
+    for (char c : rawLine) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
+            return "control character";
+    }
     return nullptr;
 }
 
 ScriptParseResult parseScript(std::string_view text) {
     ScriptParseResult result;
     TouchTracker touches;
+    std::uint64_t totalFrames = 0;
     forEachLine(text, [&](int number, std::string_view rawLine) {
         auto fail = [&](std::string reason) {
             result.error = parseErrorAt(number, rawLine, std::move(reason));
@@ -196,6 +208,10 @@ ScriptParseResult parseScript(std::string_view text) {
             if (!why.empty())
                 return fail(why);
         }
+        // The whole script is bounded as each line is, or many lines ask for years of frames.
+        totalFrames += command.frames;
+        if (totalFrames > static_cast<std::uint64_t>(kMaxFrames))
+            return fail("the script would run longer than 24 hours in all");
         result.script.commands.push_back(std::move(command));
         return true;
     });

@@ -133,10 +133,10 @@ TEST_F(ZellivanOutput, DumpWritesSpecialFilesAndLinksInPlaceAndReplacesRegularFi
     EXPECT_TRUE(fs::is_symlink(path("link.json")));
     EXPECT_EQ(parse(readFile(path("target.json")))["type"], "Scene");
 
-    // A link to nothing is not followed to create a file elsewhere.
+    // A link to nothing is not followed to create a file elsewhere, and is refused before the run.
     fs::create_symlink(path("nowhere/file.json"), path("dangling.json"));
     ProcessResult dangling = dumpTo(path("dangling.json"));
-    EXPECT_EQ(dangling.exitCode, 1);
+    EXPECT_EQ(dangling.exitCode, 2);
     EXPECT_NE(dangling.err.find("--dump: " + path("dangling.json") + " is a link to nothing"),
               std::string::npos)
         << dangling.err;
