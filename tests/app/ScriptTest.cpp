@@ -142,6 +142,31 @@ TEST(Script, HostileTextIsRefusedCalmly) {
     EXPECT_FALSE(parseScript("\n\n   \t\n#\n").error);
     ParseError e{7, "wait x", "bad number of seconds 'x'"};
     EXPECT_EQ(e.format("s.txt"), "s.txt:7: bad number of seconds 'x' in 'wait x'");
+    // A control character (a terminal's escape sequence) is refused for itself, and the line is
+    // shown once, escaped.
+    for (const char* line : {"\x1b]0;owned\x07", "screenshot a\x1b[2J.png", "wait 1\x7f"}) {
+        auto r = parseScript(std::string("wait 1\n") + line + "\n");
+        ASSERT_TRUE(r.error) << line;
+        EXPECT_EQ(r.error->reason, "control character");
+        EXPECT_EQ(r.error->format("s.txt").find('\x1b'), std::string::npos);
+    }
+    EXPECT_EQ(parseScript("\x1b[2J\n").error->format("s.txt"),
+              "s.txt:1: control character in '\\x1b[2J'");
+    EXPECT_FALSE(parseScript("wait\t1\r\n").error) << "tabs and a line's CR are whitespace";
+}
+
+// Each line's wait is bounded, and so is their sum: many lines cannot ask for years of frames.
+TEST(Script, TheWholeScriptRunsAtMostADay) {
+    EXPECT_FALSE(parseScript("wait 86400\n").error);
+    EXPECT_FALSE(parseScript("wait 43200\nframes 2592000\n").error);
+    auto r = parseScript("wait 43200\ndown 1 1\nframes 2592000\nwait 0.02\nup\n");
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->line, 4);
+    EXPECT_NE(r.error->reason.find("24 hours"), std::string::npos) << r.error->reason;
+    std::string manyDays;
+    for (int day = 0; day < 3; ++day)
+        manyDays += "wait 86400\n";
+    EXPECT_EQ(parseScript(manyDays).error->line, 2);
 }
 
 }  // namespace

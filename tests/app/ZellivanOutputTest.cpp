@@ -47,7 +47,8 @@ TEST_F(ZellivanOutput, ASignalStopsAHeadlessRunLikeItsEnd) {
     for (int i = 0; i < 3000; ++i)
         shots += "screenshot shot" + std::to_string(i) + ".png\n";
     const std::string scriptFile = script(shots + "wait 3600\n");
-    for (int signal : {SIGINT, SIGTERM}) {
+    // SIGHUP: the terminal it was started from was closed.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         fs::remove_all(path("data"));
         fs::remove(path("end.json"));
