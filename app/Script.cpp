@@ -182,6 +182,9 @@ const char* unreadableLineReason(std::string_view rawLine) {
         if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
             return "control character";
     }
+    // The C1 controls, and bytes that a terminal not set to UTF-8 would take for them.
+    if (engine::printableText(rawLine) != rawLine)
+        return "not printable UTF-8";
     return nullptr;
 }
 

@@ -9,8 +9,8 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "engine/SettingsStore.h"
 #include "engine/ScreenCapture.h"
+#include "engine/SettingsStore.h"
 #include "engine/Texture2D.h"
 
 namespace engine {

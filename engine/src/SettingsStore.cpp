@@ -17,9 +17,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -454,9 +454,10 @@ void SettingsStore::keepForLock() {
     retryPending_ = true;
     if (!lockWaitReported_) {
         lockWaitReported_ = true;
-        logError("Settings: another process is saving into %s; this change is kept and saved "
-                 "once it is done",
-                 FileUtils::getInstance()->getWritablePath().c_str());
+        logError(
+            "Settings: another process is saving into %s; this change is kept and saved "
+            "once it is done",
+            FileUtils::getInstance()->getWritablePath().c_str());
     }
 }
 
@@ -514,8 +515,7 @@ void SettingsStore::saveUnderLock(const FolderLock& lock) {
     SaveFailure writeFailure;
     bool renamed = false;
     bool overtaken = true;
-    for (int attempt = 0; attempt < kMergeAttempts && overtaken && !writeFailure.step;
-         ++attempt) {
+    for (int attempt = 0; attempt < kMergeAttempts && overtaken && !writeFailure.step; ++attempt) {
         // The file as it is now, with only this process's changes applied on top.
         FileRead current = readFile();
         if (!current.problem.empty()) {
@@ -574,8 +574,9 @@ void SettingsStore::syncFolderOf(const std::string& target, const FolderLock& lo
     const std::size_t slash = target.rfind('/');
     const std::string targetFolder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const bool inOwnFolder = targetFolder == folder || targetFolder + "/" == folder;
-    const int fd = inOwnFolder ? lock.fd
-                               : ops_.open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int fd = inOwnFolder
+                       ? lock.fd
+                       : ops_.open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd >= 0 && ops_.fsync(fd) != 0 && !failure.step) {
         failure = {"fsync of the folder", errno};
     }
@@ -615,7 +616,8 @@ std::string SettingsStore::saveTarget(const std::string& path) {
         }
         const std::string to(link, static_cast<std::size_t>(length));
         const std::size_t slash = target.rfind('/');
-        target = to.front() == '/' || slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
+        target =
+            to.front() == '/' || slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
     }
     return path;  // a loop of links: replaced by a file of our own
 }

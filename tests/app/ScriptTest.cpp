@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
+
 namespace runner {
 namespace {
 
@@ -144,12 +146,24 @@ TEST(Script, HostileTextIsRefusedCalmly) {
     EXPECT_EQ(e.format("s.txt"), "s.txt:7: bad number of seconds 'x' in 'wait x'");
     // A control character (a terminal's escape sequence) is refused for itself, and the line is
     // shown once, escaped.
-    for (const char* line : {"\x1b]0;owned\x07", "screenshot a\x1b[2J.png", "wait 1\x7f"}) {
-        auto r = parseScript(std::string("wait 1\n") + line + "\n");
-        ASSERT_TRUE(r.error) << line;
-        EXPECT_EQ(r.error->reason, "control character");
-        EXPECT_EQ(r.error->format("s.txt").find('\x1b'), std::string::npos);
+    const struct {
+        const char* line;
+        const char* reason;
+    } hostile[] = {
+        {"\x1b]0;owned\x07", "control character"},
+        {"screenshot a\x1b[2J.png", "control character"},
+        {"wait 1\x7f", "control character"},
+        {"screenshot \xc2\x9b.png", "not printable UTF-8"},  // CSI, as UTF-8
+        {"screenshot \x9b.png", "not printable UTF-8"},      // and as one byte
+    };
+    for (const auto& h : hostile) {
+        auto r = parseScript(std::string("wait 1\n") + h.line + "\n");
+        ASSERT_TRUE(r.error) << h.line;
+        EXPECT_EQ(r.error->reason, h.reason);
+        EXPECT_EQ(r.error->format("s.txt"), "s.txt:2: " + std::string(h.reason) + " in '" +
+                                                engine::printableText(h.line) + "'");
     }
+    EXPECT_FALSE(parseScript("screenshot caf\xc3\xa9.png\n").error) << "UTF-8 names are fine";
     EXPECT_EQ(parseScript("\x1b[2J\n").error->format("s.txt"),
               "s.txt:1: control character in '\\x1b[2J'");
     EXPECT_FALSE(parseScript("wait\t1\r\n").error) << "tabs and a line's CR are whitespace";

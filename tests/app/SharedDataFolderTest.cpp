@@ -78,9 +78,9 @@ TEST_F(SharedDataFolder, TheOthersBestScoreSurvivesAStalledSaveWhichLandsAfterIt
     if (HasFatalFailure())
         return;
     BackgroundProcess other;
-    ASSERT_TRUE(other.start({ZELLIVAN_EXE, "--headless", "--autoplay", "--games", "2",
-                             "--data-dir", path("data")},
-                            kHeadless, path("other.out"), path("other.err")));
+    ASSERT_TRUE(other.start(
+        {ZELLIVAN_EXE, "--headless", "--autoplay", "--games", "2", "--data-dir", path("data")},
+        kHeadless, path("other.out"), path("other.err")));
     // Its best score waits in memory; it is held at once so that its wait at exit cannot run
     // out before the stalled game goes on.
     ASSERT_TRUE(waitForText(path("other.err"), "another process is saving into", 60s))
@@ -122,9 +122,9 @@ TEST_F(SharedDataFolder, AChangeStillWaitingAtExitIsGivenUpWithOneLine) {
         return;
     writeFile(path("other.txt"), "key S\nframes 2\n");
     BackgroundProcess other;
-    ASSERT_TRUE(other.start({ZELLIVAN_EXE, "--headless", "--data-dir", path("data"), "--script",
-                             path("other.txt")},
-                            kHeadless, path("other.out"), path("other.err")));
+    ASSERT_TRUE(other.start(
+        {ZELLIVAN_EXE, "--headless", "--data-dir", path("data"), "--script", path("other.txt")},
+        kHeadless, path("other.out"), path("other.err")));
     EXPECT_EQ(other.stop(0, 120s), 0) << readFile(path("other.err"));
     const std::string err = readFile(path("other.err"));
     EXPECT_NE(err.find("not saved: saveSFXKey\n"), std::string::npos) << err;

@@ -81,10 +81,10 @@ TEST_F(ZellivanStop, ASecondSignalWithTheFirstDoesNotCutTheCleanStopShort) {
         SlowReader reader(path("dump"));
         ASSERT_TRUE(reader.isOpen());
         BackgroundProcess run;
-        ASSERT_TRUE(run.start({ZELLIVAN_EXE, "--demo", "--headless", "--data-dir", path("data"),
-                               "--frames", "216000", "--dump", path("dump"), "--record",
-                               path("run.rec")},
-                              kHeadless, "", path("err")));
+        ASSERT_TRUE(
+            run.start({ZELLIVAN_EXE, "--demo", "--headless", "--data-dir", path("data"), "--frames",
+                       "216000", "--dump", path("dump"), "--record", path("run.rec")},
+                      kHeadless, "", path("err")));
         // Under way: its recording holds frames.
         ASSERT_TRUE(waitForText(path("run.rec"), "\nframe ", 60s)) << readFile(path("err"));
         run.send(signal);
@@ -106,9 +106,11 @@ TEST_F(ZellivanStop, APipeThatNothingReadsOrWritesNeverHoldsTheRun) {
         int exitCode;
         std::string message;
     } cases[] = {
-        {{"--frames", "2", "--record", path("pipe")}, 2,
+        {{"--frames", "2", "--record", path("pipe")},
+         2,
          "--record: " + path("pipe") + " is a pipe that nothing reads\n"},
-        {{"--frames", "2", "--dump", path("pipe")}, 1,
+        {{"--frames", "2", "--dump", path("pipe")},
+         1,
          "--dump: " + path("pipe") + " is a pipe that nothing reads\n"},
         {{"--replay", path("pipe")}, 2, ""},
         // Nothing was written to it: an empty script, which runs no frame.
@@ -201,9 +203,9 @@ TEST_F(ZellivanStop, ControlBytesInAFileAreShownEscapedAndOnce) {
             runZellivan({"--demo", "--headless", "--data-dir", path("data"), c.option, c.file});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.ends_with(c.shown)) << r.err;
-        EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(),
-                                [](char ch) { return static_cast<unsigned char>(ch) < 0x20 &&
-                                                     ch != '\n'; }),
+        EXPECT_EQ(std::count_if(
+                      r.err.begin(), r.err.end(),
+                      [](char ch) { return static_cast<unsigned char>(ch) < 0x20 && ch != '\n'; }),
                   0)
             << "a raw control byte reached the terminal";
         EXPECT_EQ(r.err.find("\\x1b"), r.err.rfind("\\x1b")) << "shown twice: " << r.err;
