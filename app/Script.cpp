@@ -1,6 +1,7 @@
 // Script: parsing and checking of script lines.
 #include "Script.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "TextLines.h"
@@ -182,9 +183,14 @@ const char* unreadableLineReason(std::string_view rawLine) {
         if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
             return "control character";
     }
-    // The C1 controls, and bytes that a terminal not set to UTF-8 would take for them.
-    if (engine::printableText(rawLine) != rawLine)
-        return "not printable UTF-8";
+    // The C1 controls, and bytes that a terminal not set to UTF-8 would take for them (tabs are
+    // the only bytes left that printableText escapes).
+    for (std::string_view rest = rawLine; !rest.empty();) {
+        const std::string_view piece = rest.substr(0, rest.find('\t'));
+        if (engine::printableText(piece) != piece)
+            return "not printable UTF-8";
+        rest.remove_prefix(std::min(rest.size(), piece.size() + 1));
+    }
     return nullptr;
 }
 
