@@ -41,6 +41,7 @@ class SharedDataFolder : public FolderTest {
         writeFile(path("stalled.txt"), "key M\nframes 2\n");
         EnvChanges env = kHeadless;
         env[SettingsStore::kStopInSaveVariable] = "1";
+        game.useOwnProcessGroup();
         ASSERT_TRUE(game.start({ZELLIVAN_EXE, "--headless", "--data-dir", path("data"), "--script",
                                 path("stalled.txt")},
                                env, path("stalled.out"), path("stalled.err")));
@@ -78,6 +79,7 @@ TEST_F(SharedDataFolder, TheOthersBestScoreSurvivesAStalledSaveWhichLandsAfterIt
     if (HasFatalFailure())
         return;
     BackgroundProcess other;
+    other.useOwnProcessGroup();
     ASSERT_TRUE(other.start(
         {ZELLIVAN_EXE, "--headless", "--autoplay", "--games", "2", "--data-dir", path("data")},
         kHeadless, path("other.out"), path("other.err")));

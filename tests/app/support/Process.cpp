@@ -58,13 +58,15 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 // Forks and execs; stdout/stderr to the given file descriptors. -1 on failure.
 int spawn(std::vector<std::string> argv, const EnvChanges& changes, int outFd, int errFd,
-          int keepFd) {
+          int keepFd, bool ownGroup = false) {
     std::vector<std::string> env = childEnvironment(changes);
     std::vector<char*> args = pointers(argv);
     std::vector<char*> envp = pointers(env);
     pid_t pid = fork();
     if (pid != 0)
         return pid;
+    if (ownGroup)
+        setpgid(0, 0);
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
     dup2(outFd >= 0 ? outFd : devNull, 1);
@@ -129,7 +131,7 @@ bool BackgroundProcess::start(const std::vector<std::string>& argv, const EnvCha
     };
     int outFd = openOut(outFile);
     int errFd = openOut(errFile);
-    pid_ = spawn(argv, env, outFd, errFd, keepFd);
+    pid_ = spawn(argv, env, outFd, errFd, keepFd, ownGroup_);
     if (outFd >= 0)
         close(outFd);
     if (errFd >= 0)

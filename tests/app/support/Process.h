@@ -34,6 +34,10 @@ class BackgroundProcess {
     // stdout/stderr go to the files (empty = /dev/null). keepFd stays open in the child.
     bool start(const std::vector<std::string>& argv, const EnvChanges& env,
                const std::string& outFile, const std::string& errFile, int keepFd = -1);
+    // The next start puts the child in a process group of its own. A child that is to be
+    // stopped needs one: if the test's own group is orphaned (its shell went), the kernel wakes
+    // every stopped process of that group with SIGHUP and SIGCONT whenever one of it exits.
+    void useOwnProcessGroup() { ownGroup_ = true; }
     bool isRunning();
     // Sends the signal; then waits up to timeout for the exit code (-1 on timeout or signal).
     int stop(int signal, std::chrono::milliseconds timeout);
@@ -50,6 +54,7 @@ class BackgroundProcess {
 
   private:
     int pid_ = -1;
+    bool ownGroup_ = false;
     std::optional<int> status_;
 };
 
