@@ -1,9 +1,10 @@
 // Settings store: booleans and integers by key in an XML plist in the writable folder.
 //
 // Sections: system calls, values, reading (lazy, never writes; a file that cannot be parsed is
-// moved aside), saving (under the folder's lock: read again, apply this process's changes,
-// write a temporary file of our own, fsync, rename, fsync of the folder), files left behind
-// (stale temporary files, old damaged files).
+// moved aside), saving (under the folder's lock, tried once, else kept pending: read again,
+// apply this process's changes, write a temporary file of our own beside the file or a link's
+// target, fsync, read again if the file changed meanwhile, rename, fsync of the folder), files
+// left behind (stale temporary files, old damaged files).
 #include "engine/SettingsStore.h"
 
 #include <dirent.h>
@@ -573,7 +574,7 @@ void SettingsStore::syncFolderOf(const std::string& target, const FolderLock& lo
     const std::string folder = FileUtils::getInstance()->getWritablePath();
     const std::size_t slash = target.rfind('/');
     const std::string targetFolder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const bool inOwnFolder = targetFolder == folder || targetFolder + "/" == folder;
+    const bool inOwnFolder = targetFolder == folder;  // both end in '/
     const int fd = inOwnFolder
                        ? lock.fd
                        : ops_.open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
