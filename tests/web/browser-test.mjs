@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  Fingers, cats, dump, nodes, openGame, pagePoint, serveSite, shownTexts, sleep, startBrowser,
+  Fingers, cats, dump, nodes, openGame, pagePoint, sceneAt, serveSite, shownTexts, sleep, startBrowser,
   waitForFirstFrame, waitForScene,
 } from './lib.mjs';
 
@@ -17,7 +17,6 @@ const site = path.resolve(process.argv[2] || path.join(root, 'build/web/site'));
 const output = path.join(root, 'build/web/test-output');
 fs.mkdirSync(output, { recursive: true });
 
-const CENTRE = { x: 375, y: 667 };
 const has = (text) => (scene) => shownTexts(scene).some((t) => t.startsWith(text));
 const POPUP_TAKES_PRESSES_MS = 1200;  // the popup's buttons answer 0.85 s after it opens
 
@@ -57,9 +56,9 @@ function popupOf(scene) {
 
 // From the title, through the level's presentation, to the prompt to hold a finger down.
 async function startLevel(page, fingers) {
-  await tapScene(page, fingers, CENTRE);
+  await tapScene(page, fingers, await sceneAt(page, 0.5, 0.5));
   await waitForScene(page, has('Dodge 2 Cats'), 'the first level presentation');
-  await tapScene(page, fingers, CENTRE);
+  await tapScene(page, fingers, await sceneAt(page, 0.5, 0.5));
   await waitForScene(page, has('Hold Finger Down'), 'the hold prompt');
 }
 
@@ -141,7 +140,7 @@ try {
     for (let i = 0; i < 4; i++) {
       await waitForScene(page, has('How to Play'), `How to Play page ${i + 1}`);
       const before = JSON.stringify(shownTexts(await dump(page)));
-      await tapScene(page, fingers, CENTRE);
+      await tapScene(page, fingers, await sceneAt(page, 0.5, 0.5));
       if (i < 3) {
         await waitForScene(page, (s) => JSON.stringify(shownTexts(s)) !== before, 'the next page');
       }
@@ -166,10 +165,10 @@ try {
 
   await step('touches start a level, hold and move the finger, and a cat catches it', async () => {
     await startLevel(page, fingers);
-    await fingers.press(await pagePoint(page, CENTRE));
+    await fingers.press(await pagePoint(page, await sceneAt(page, 0.5, 0.5)));
     await waitForScene(page, (s) => !has('Hold Finger Down')(s), 'play to start');
     for (let i = 0; i < 10; i++) {
-      await fingers.move(await pagePoint(page, { x: 375 + 20 * i, y: 667 }));
+      await fingers.move(await pagePoint(page, await sceneAt(page, 0.5 + 0.027 * i, 0.5)));
       await sleep(30);
     }
     // Standing on the first cat ends it.
@@ -194,9 +193,9 @@ try {
 
   await step('hiding the page during play ends the held touch and pauses; showing it resumes',
     async () => {
-      await tapScene(page, fingers, CENTRE);
+      await tapScene(page, fingers, await sceneAt(page, 0.5, 0.5));
       await waitForScene(page, has('Hold Finger Down'), 'the hold prompt');
-      await fingers.press(await pagePoint(page, CENTRE));
+      await fingers.press(await pagePoint(page, await sceneAt(page, 0.5, 0.5)));
       await waitForScene(page, (s) => !has('Hold Finger Down')(s), 'play to start');
       assert.equal((await state(page)).animating, true);
       await hideAndShow(page, async () => {

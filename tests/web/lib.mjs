@@ -22,18 +22,19 @@ function findChromium() {
   return '/usr/bin/chromium';
 }
 export const CHROMIUM = findChromium();
-export const DEVICE = { width: 750, height: 1334 };
 // A phone held upright.
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.ico': 'image/x-icon',
+  '.webmanifest': 'application/manifest+json', '.json': 'application/json',
 };
 
-// Serves the folder on 127.0.0.1 at a free port; counts the bytes of each file it sends.
+// Serves the folder on 127.0.0.1 at a free port (or the port given, to serve again where a
+// page was served before); counts the bytes of each file it sends, by name within the site.
 // Files named in `missing` answer 404, as on a host where they failed to upload.
-export async function serveSite(root, { missing = [] } = {}) {
+export async function serveSite(root, { missing = [], port = 0 } = {}) {
   const sent = new Map();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -47,7 +48,8 @@ export async function serveSite(root, { missing = [] } = {}) {
         response.writeHead(404).end();
         return;
       }
-      sent.set(path.basename(file), (sent.get(path.basename(file)) || 0) + bytes.length);
+      const name = path.relative(root, file).split(path.sep).join('/');
+      sent.set(name, (sent.get(name) || 0) + bytes.length);
       response.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': bytes.length,
@@ -56,11 +58,16 @@ export async function serveSite(root, { missing = [] } = {}) {
       response.end(bytes);
     });
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    port: server.address().port,
     sent,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Stopped for good: open connections too, as when a phone loses its network.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
@@ -90,11 +97,11 @@ export async function startBrowser() {
 }
 
 // Opens the site in a phone-sized page with touch; resolves once the first frame is drawn.
-export async function openGame(browser, url, consoleLines = []) {
+export async function openGame(browser, url, consoleLines = [], viewport = PHONE) {
   const page = await browser.newPage();
   page.on('console', (message) => consoleLines.push(message.text()));
   page.on('pageerror', (error) => consoleLines.push('page error: ' + error.message));
-  await page.setViewport(PHONE);
+  await page.setViewport(viewport);
   await page.goto(url);
   await waitForFirstFrame(page);
   return page;
@@ -142,16 +149,31 @@ export async function waitForScene(page, check, what, timeoutMs = 20000) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Scene coordinates (origin bottom-left, y up) -> the page's CSS pixels on the canvas.
+// The game's screen in pixels, as the page started it.
+export function deviceOf(page) {
+  return page.evaluate(() => window.zellivanPage.device);
+}
+
+// A point of the game's screen given as fractions of its width and height (from bottom-left).
+export async function sceneAt(page, fx, fy) {
+  const device = await deviceOf(page);
+  return { x: fx * device.width, y: fy * device.height };
+}
+
+// Scene coordinates (origin bottom-left, y up) -> the page's CSS pixels on the canvas, where
+// the game is drawn as large as it fits, centred.
 export async function pagePoint(page, scenePoint) {
-  const rect = await page.evaluate(() => {
+  const { rect, device } = await page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
+    return {
+      rect: { left: r.left, top: r.top, width: r.width, height: r.height },
+      device: window.zellivanPage.device,
+    };
   });
-  return {
-    x: rect.left + (scenePoint.x / DEVICE.width) * rect.width,
-    y: rect.top + (1 - scenePoint.y / DEVICE.height) * rect.height,
-  };
+  const scale = Math.min(rect.width / device.width, rect.height / device.height);
+  const left = rect.left + (rect.width - device.width * scale) / 2;
+  const top = rect.top + (rect.height - device.height * scale) / 2;
+  return { x: left + scenePoint.x * scale, y: top + (device.height - scenePoint.y) * scale };
 }
 
 // Real touch events, as a phone's touch screen sends them.

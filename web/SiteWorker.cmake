@@ -1,0 +1,37 @@
+# Writes the site's service worker: the template with a hash over the site's files and each
+# file's own, taken from the built site folder as it is (whatever files the build put there).
+# Rewritten only when that changes, so an unchanged site keeps the same worker.
+#   cmake -DSITE=<site folder> -DTEMPLATE=<web/site/sw.js> -P SiteWorker.cmake
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
+list(SORT files)
+set(listing "")
+set(entries "")
+foreach(name IN LISTS files)
+  # The worker itself is fetched by the browser on its own; precompressed copies are the same
+  # files as the host sends them; dot files are not the site's.
+  if(name STREQUAL "sw.js" OR name MATCHES "\\.(gz|br)$" OR name MATCHES "(^|/)\\.")
+    continue()
+  endif()
+  if(NOT name MATCHES "^[A-Za-z0-9._/-]+$")
+    message(FATAL_ERROR "site file with an unexpected name: '${name}'")
+  endif()
+  file(SHA256 "${SITE}/${name}" hash)
+  string(APPEND listing "${name} ${hash}\n")
+  if(entries)
+    string(APPEND entries ",\n")
+  endif()
+  string(APPEND entries "  \"${name}\": \"${hash}\"")
+endforeach()
+string(SHA256 version "${listing}")
+string(SUBSTRING "${version}" 0 16 version)
+file(READ "${TEMPLATE}" worker)
+string(REPLACE "@SITE_VERSION@" "${version}" worker "${worker}")
+string(REPLACE "@SITE_FILES@" "{\n${entries}\n}" worker "${worker}")
+set(out "${SITE}/sw.js")
+if(EXISTS "${out}")
+  file(READ "${out}" before)
+  if(before STREQUAL worker)
+    return()
+  endif()
+endif()
+file(WRITE "${out}" "${worker}")
