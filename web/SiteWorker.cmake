@@ -2,7 +2,12 @@
 # file's own, taken from the built site folder as it is (whatever files the build put there).
 # Rewritten only when that changes, so an unchanged site keeps the same worker.
 #   cmake -DSITE=<site folder> -DTEMPLATE=<web/site/sw.js> -P SiteWorker.cmake
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(SITE "${SITE}" ABSOLUTE)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
+if(NOT "index.html" IN_LIST files)
+  message(FATAL_ERROR "${SITE} is not a built site: it has no index.html")
+endif()
 list(SORT files)
 set(listing "")
 set(entries "")

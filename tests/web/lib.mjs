@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 // A browser installed elsewhere is found on PATH, or named by ZELLIVAN_CHROMIUM.
@@ -72,8 +73,16 @@ export async function serveSite(root, { missing = [], port = 0 } = {}) {
 }
 
 // Headless chromium with its software GL and a fresh, empty profile (removed by close()).
-export async function startBrowser() {
+// blockStorage: the profile refuses every site its storage, as a browser set to block cookies
+// and site data does.
+export async function startBrowser({ blockStorage = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zellivan-chromium-'));
+  if (blockStorage) {
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
+      profile: { default_content_setting_values: { cookies: 2 } },
+    }));
+  }
   const args = [
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -149,6 +158,53 @@ export async function waitForScene(page, check, what, timeoutMs = 20000) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Polls read() until check(value) holds; returns that value.
+export async function waitFor(read, check, what, timeoutMs = 10000) {
+  const start = Date.now();
+  let value;
+  while (Date.now() - start < timeoutMs) {
+    value = await read();
+    if (check(value)) return value;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}; last: ${JSON.stringify(value)}`);
+}
+
+// The records as IndexedDB holds them for the page's origin (database "/zellivan", object store
+// FILE_DATA, the settings file keyed by its path): the best score, the music and sound-effect
+// switches (true = off) and whether the How to Play pages were seen; null when nothing is kept.
+export function storedRecords(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/zellivan');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        return resolve(null);
+      }
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/zellivan/settings.plist');
+      get.onsuccess = () => {
+        const entry = get.result;
+        db.close();
+        if (!entry || !entry.contents) return resolve(null);
+        const text = new TextDecoder().decode(entry.contents);
+        const integer = (key) => {
+          const m = new RegExp(`<key>${key}</key>\\s*<integer>(-?\\d+)</integer>`).exec(text);
+          return m ? Number(m[1]) : null;
+        };
+        const flag = (key) => {
+          const m = new RegExp(`<key>${key}</key>\\s*<(true|false)/>`).exec(text);
+          return m ? m[1] === 'true' : null;
+        };
+        resolve({ best: integer('HighScore_RozeriRura'), musicOff: flag('saveMusicKey'),
+          soundOff: flag('saveSFXKey'), firstBootSeen: flag('firstBootKey') });
+      };
+      get.onerror = () => resolve(null);
+    };
+  }));
+}
+
 // The game's screen in pixels, as the page started it.
 export function deviceOf(page) {
   return page.evaluate(() => window.zellivanPage.device);
@@ -208,4 +264,70 @@ export class Fingers {
     await sleep(60);
     await this.lift();
   }
+}
+
+// A PNG as chromium's screenshots write it (8 bits, RGB or RGBA, not interlaced): its size and
+// its pixels, `channels` bytes each, row after row.
+export function decodePng(png) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const [depth, colour, , , interlace] = body.subarray(8, 13);
+      if (depth !== 8 || interlace !== 0 || (colour !== 2 && colour !== 6)) {
+        throw new Error(`unexpected PNG: depth ${depth}, colour type ${colour}, interlace ${interlace}`);
+      }
+      channels = colour === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) value += a;
+      else if (filter === 2) value += b;
+      else if (filter === 3) value += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + x] = value & 255;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+
+// The black bars along the edges of a screenshot: whole rows and columns where every pixel is
+// black (what the page and the game's letterbox show where the game does not draw), and the
+// fraction of the picture the game covers.
+export function blackBars(png) {
+  const { width, height, channels, pixels } = decodePng(png);
+  const black = (x, y) => {
+    const i = (y * width + x) * channels;
+    return pixels[i] <= 2 && pixels[i + 1] <= 2 && pixels[i + 2] <= 2;
+  };
+  const rowBlack = (y, x0, x1) => { for (let x = x0; x < x1; x++) if (!black(x, y)) return false; return true; };
+  const columnBlack = (x, y0, y1) => { for (let y = y0; y < y1; y++) if (!black(x, y)) return false; return true; };
+  let top = 0, bottom = 0, left = 0, right = 0;
+  while (top < height && rowBlack(top, 0, width)) top++;
+  while (bottom < height - top && rowBlack(height - 1 - bottom, 0, width)) bottom++;
+  while (left < width && columnBlack(left, top, height - bottom)) left++;
+  while (right < width - left && columnBlack(width - 1 - right, top, height - bottom)) right++;
+  const used = ((width - left - right) * (height - top - bottom)) / (width * height);
+  return { width, height, top, bottom, left, right, used: Math.max(0, used) };
 }

@@ -1,0 +1,87 @@
+// When the browser keeps nothing: storage blocked for the site, or its quota at 0. The game
+// plays whole games all the same, the page says once, in words, that records cannot be kept,
+// the console says why, and a save that failed is made again by the next one once storage
+// works.
+import assert from 'node:assert/strict';
+import { Fingers, openGame, startBrowser, storedRecords, waitFor, waitForScene } from './lib.mjs';
+import { getCaught, has, popupOf, startLevel, throughHowToPlay } from './play.mjs';
+import { PHONES } from './screen-test.mjs';
+
+const NOTICE = /cannot|does not let/i;
+
+function noticeOf(page) {
+  return page.evaluate(() => {
+    const notice = document.getElementById('notice');
+    return notice.hidden ? null : notice.textContent;
+  });
+}
+
+const records = (page) => page.evaluate(() => window.zellivanRecords());
+
+// The How to Play pages (whose end is saved), a whole game to its popup, and the music switch.
+async function playAGame(page) {
+  const fingers = await Fingers.of(page);
+  await throughHowToPlay(page, fingers);
+  await startLevel(page, fingers);
+  const popup = popupOf(await getCaught(page, fingers));
+  assert.equal(popup.score, 2);
+  await page.keyboard.press('m');
+  await waitForScene(page, has('Music off'), 'the note \'Music off\'', 5000);
+}
+
+function assertReasonsInConsole(lines, reason) {
+  const said = lines.filter((l) => l.startsWith('records: '));
+  assert.ok(said.length > 0, 'the console says records cannot be kept');
+  for (const line of said) {
+    assert.ok(!/\[object /.test(line), line);
+    assert.match(line, reason);
+  }
+}
+
+export async function run({ step, browser, server }) {
+  await step('with a quota of 0 a whole game plays, the page says so once, and the failed save goes out with the next', async () => {
+    const consoleLines = [];
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.on('console', (message) => consoleLines.push(message.text()));
+    const client = await page.createCDPSession();
+    const origin = new URL(server.url).origin;
+    await client.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 0 });
+    await page.setViewport(PHONES[0]);
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.zellivanPage && window.zellivanPage.firstFrameAt,
+      { timeout: 30000, polling: 50 });
+    await playAGame(page);
+    const failed = await waitFor(() => records(page), (r) => r.failed >= 2 && !r.stored,
+      'the saves to fail');
+    assert.match(await noticeOf(page), NOTICE);
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#notice').length), 1);
+    assertReasonsInConsole(consoleLines, /Quota/i);
+    console.log('     ' + consoleLines.find((l) => l.startsWith('records: ')));
+
+    // Room again: the next save stores what the failed ones could not.
+    await client.send('Storage.overrideQuotaForOrigin', { origin });
+    await page.keyboard.press('s');
+    await waitForScene(page, has('Sound effects off'), 'the note \'Sound effects off\'', 5000);
+    await waitFor(() => records(page), (r) => r.stored >= 1, 'a save to be stored');
+    assert.deepEqual(await storedRecords(page),
+      { best: null, musicOff: true, soundOff: true, firstBootSeen: true });
+    assert.ok((await records(page)).failed === failed.failed, 'no failure after the quota came back');
+    await context.close();
+  });
+
+  await step('with storage blocked a whole game plays and the page says records cannot be kept', async () => {
+    const blocked = await startBrowser({ blockStorage: true });
+    try {
+      const consoleLines = [];
+      const page = await openGame(blocked.browser, server.url, consoleLines, PHONES[0]);
+      await playAGame(page);
+      await waitFor(() => records(page), (r) => r.failed >= 2, 'the saves to fail');
+      assert.match(await noticeOf(page), NOTICE);
+      assertReasonsInConsole(consoleLines, /\w+Error: \w|denied|not allowed/i);
+      console.log('     ' + consoleLines.find((l) => l.startsWith('records: ')));
+    } finally {
+      await blocked.close();
+    }
+  });
+}
