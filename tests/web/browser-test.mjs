@@ -69,7 +69,15 @@ async function hideAndShow(page, whileHidden) {
 }
 
 async function gameTests({ browser, server }) {
-  const page = await openGame(browser, server.url, consoleLines);
+  // Tab B: it never hears of another tab's saves (as in a browser without BroadcastChannel, or
+  // before the message comes), so what it holds of the records goes stale.
+  const page = await openGame(browser, server.url, consoleLines, {
+    beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+      delete window.BroadcastChannel;
+      window.zellivanShown = 0;
+      document.addEventListener('visibilitychange', () => window.zellivanShown++);
+    }),
+  });
   const fingers = await Fingers.of(page);
 
   await step('a fresh profile shows the four How to Play pages, then the title', async () => {
@@ -138,11 +146,12 @@ async function gameTests({ browser, server }) {
       assert.ok(!popup.texts.includes('Cats caught your finger'));
     });
 
-  // Tab B (the page above) stays open while tab A, opened after it, plays. The computer finger
-  // plays one game; it gets past the first level, so beats the default best of 2, which is
-  // saved when the popup opens; then its run ends.
+  // Tab B (the page above) stays open and shown while tab A, opened after it in a window of its
+  // own, plays. The computer finger plays one game; it gets past the first level, so beats the
+  // default best of 2, which is saved when the popup opens; then its run ends.
   let best = 0;
-  const autoplay = await openGame(browser, server.url + '?autoplay=1', consoleLines);
+  const shownBefore = await page.evaluate(() => window.zellivanShown);
+  const autoplay = await openGame(browser, server.url + '?autoplay=1', consoleLines, { newWindow: true });
   await step('an autoplayed game prints its line, and its new best is in IndexedDB', async () => {
     const line = await waitFor(async () => consoleLines.find((l) => /^game 1: /.test(l)),
       (l) => l, 'the line of the autoplayed game', 180000);
@@ -157,8 +166,9 @@ async function gameTests({ browser, server }) {
   await autoplay.close();
 
   await step('tab B, open from before, switches the music off and keeps tab A\'s best score', async () => {
-    await page.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 5000 });
+    assert.equal(await page.evaluate(() => document.visibilityState), 'visible');
+    assert.equal(await page.evaluate(() => window.zellivanShown), shownBefore,
+      'tab B was never hidden, so never read the records again');
     const saved = (await page.evaluate(() => window.zellivanRecords())).stored;
     await page.keyboard.press('m');
     await waitForScene(page, has('Music off'), 'the note \'Music off\'', 5000);

@@ -105,12 +105,16 @@ export async function startBrowser({ blockStorage = false } = {}) {
   };
 }
 
-// Opens the site in a phone-sized page with touch; resolves once the first frame is drawn.
-export async function openGame(browser, url, consoleLines = [], viewport = PHONE) {
-  const page = await browser.newPage();
+// Opens the site in a phone-sized page with touch (in a window of its own with newWindow,
+// so that it and the page before are both shown); resolves once the first frame is drawn.
+// beforeLoad(page) runs before the page's first script.
+export async function openGame(browser, url, consoleLines = [],
+  { viewport = PHONE, newWindow = false, beforeLoad = null } = {}) {
+  const page = await browser.newPage(newWindow ? { type: 'window' } : undefined);
   page.on('console', (message) => consoleLines.push(message.text()));
   page.on('pageerror', (error) => consoleLines.push('page error: ' + error.message));
   await page.setViewport(viewport);
+  if (beforeLoad) await beforeLoad(page);
   await page.goto(url);
   await waitForFirstFrame(page);
   return page;

@@ -58,7 +58,7 @@ async function assertPlays(page) {
 
 export async function run({ step, browser, server, site, consoleLines }) {
   await step('the manifest has the icons and chromium finds nothing against installing', async () => {
-    const page = await openGame(browser, server.url + '?mute', consoleLines, PHONES[0]);
+    const page = await openGame(browser, server.url + '?mute', consoleLines, { viewport: PHONES[0] });
     const client = await page.createCDPSession();
     const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, [], JSON.stringify(installabilityErrors));
@@ -94,7 +94,7 @@ export async function run({ step, browser, server, site, consoleLines }) {
   try {
     let page;
     await step('the service worker controls the page after its first load', async () => {
-      page = await openGame(context, host.url + '?mute', consoleLines, PHONES[0]);
+      page = await openGame(context, host.url + '?mute', consoleLines, { viewport: PHONES[0] });
       const state = await waitForControl(page);
       assert.deepEqual(state.caches, [`zellivan-site-${versionOf(copy)}`]);
     });
@@ -123,7 +123,7 @@ export async function run({ step, browser, server, site, consoleLines }) {
       assert.equal((await workerState(page)).marker, null);
       await page.close();
 
-      page = await openGame(context, host.url + '?mute', consoleLines, PHONES[0]);
+      page = await openGame(context, host.url + '?mute', consoleLines, { viewport: PHONES[0] });
       const state = await waitForControl(page);
       assert.equal(state.marker, 'v2', 'the next launch runs the new page');
       assert.deepEqual(state.caches, [`zellivan-site-${v2}`], 'the old cache is gone');

@@ -41,7 +41,7 @@ export async function run({ step, browser, server, output, consoleLines }) {
   for (const phone of PHONES) {
     await step(`at ${phone.name} the game fills the screen at its device pixels, with no black bars`, async () => {
       const context = await browser.createBrowserContext();
-      const page = await openGame(context, server.url + '?mute', consoleLines, phone);
+      const page = await openGame(context, server.url + '?mute', consoleLines, { viewport: phone });
       await waitForScene(page, has('How to Play'), 'the first page');
       await sleep(300);
       const screen = await screenOf(page);
@@ -62,7 +62,7 @@ export async function run({ step, browser, server, output, consoleLines }) {
   await step('a wide viewport gets an upright game as tall as it, centred', async () => {
     const context = await browser.createBrowserContext();
     const wide = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
-    const page = await openGame(context, server.url + '?mute', consoleLines, wide);
+    const page = await openGame(context, server.url + '?mute', consoleLines, { viewport: wide });
     const screen = await screenOf(page);
     assert.equal(screen.box.height, 390);
     assert.equal(screen.box.width, Math.round((390 * 750) / 1334));
@@ -91,7 +91,7 @@ export async function run({ step, browser, server, output, consoleLines }) {
   // finger down, fitted to the new viewport, and the next start takes the new shape.
   await step('turning the phone during play keeps the game and the held finger', async () => {
     const context = await browser.createBrowserContext();
-    const page = await openGame(context, server.url + '?mute', consoleLines, PHONES[0]);
+    const page = await openGame(context, server.url + '?mute', consoleLines, { viewport: PHONES[0] });
     const fingers = await Fingers.of(page);
     for (let i = 0; i < 4; i++) {
       const before = JSON.stringify(shownTexts(await dump(page)));

@@ -3,6 +3,7 @@
 // the console says why, and a save that failed is made again by the next one once storage
 // works.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { Fingers, openGame, startBrowser, storedRecords, waitFor, waitForScene } from './lib.mjs';
 import { getCaught, has, popupOf, startLevel, throughHowToPlay } from './play.mjs';
 import { PHONES } from './screen-test.mjs';
@@ -38,7 +39,7 @@ function assertReasonsInConsole(lines, reason) {
   }
 }
 
-export async function run({ step, browser, server }) {
+export async function run({ step, browser, server, output }) {
   await step('with a quota of 0 a whole game plays, the page says so once, and the failed save goes out with the next', async () => {
     const consoleLines = [];
     const context = await browser.createBrowserContext();
@@ -46,7 +47,8 @@ export async function run({ step, browser, server }) {
     page.on('console', (message) => consoleLines.push(message.text()));
     const client = await page.createCDPSession();
     const origin = new URL(server.url).origin;
-    await client.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 0 });
+    // A quota of 0 (to the DevTools protocol 0 means no override at all, so one byte).
+    await client.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
     await page.setViewport(PHONES[0]);
     await page.goto(server.url);
     await page.waitForFunction(() => window.zellivanPage && window.zellivanPage.firstFrameAt,
@@ -74,7 +76,8 @@ export async function run({ step, browser, server }) {
     const blocked = await startBrowser({ blockStorage: true });
     try {
       const consoleLines = [];
-      const page = await openGame(blocked.browser, server.url, consoleLines, PHONES[0]);
+      const page = await openGame(blocked.browser, server.url, consoleLines, { viewport: PHONES[0] });
+      await page.screenshot({ path: path.join(output, 'records-cannot-be-kept.png') });
       await playAGame(page);
       await waitFor(() => records(page), (r) => r.failed >= 2, 'the saves to fail');
       assert.match(await noticeOf(page), NOTICE);
