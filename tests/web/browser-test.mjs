@@ -70,10 +70,12 @@ async function hideAndShow(page, whileHidden) {
 
 async function gameTests({ browser, server }) {
   // Tab B: it never hears of another tab's saves (as in a browser without BroadcastChannel, or
-  // before the message comes), so what it holds of the records goes stale.
+  // before the message comes), so what it holds of the records goes stale; and it has no Web
+  // Locks, as some browsers do not, so its saves rely on IndexedDB's own transaction alone.
   const page = await openGame(browser, server.url, consoleLines, {
     beforeLoad: (p) => p.evaluateOnNewDocument(() => {
       delete window.BroadcastChannel;
+      Object.defineProperty(navigator, 'locks', { value: undefined });
       window.zellivanShown = 0;
       document.addEventListener('visibilitychange', () => window.zellivanShown++);
     }),

@@ -39,7 +39,51 @@ function assertReasonsInConsole(lines, reason) {
   }
 }
 
+// Writes a settings file into IndexedDB as the version before this one kept it (emscripten's
+// IDBFS: database "/zellivan" at version 21, object store FILE_DATA with a timestamp index, the
+// file's entry keyed by its path), from a page of the site's origin that runs no game.
+function keepAsTheVersionBefore(page, plist) {
+  return page.evaluate((text) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/zellivan', 21);
+    open.onupgradeneeded = () => {
+      open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const transaction = db.transaction('FILE_DATA', 'readwrite');
+      const store = transaction.objectStore('FILE_DATA');
+      store.put({ timestamp: new Date(), mode: 16895 }, '/zellivan');
+      store.put({ timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode(text) },
+        '/zellivan/settings.plist');
+      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.onabort = () => reject(transaction.error);
+    };
+  }), plist);
+}
+
 export async function run({ step, browser, server, output }) {
+  await step('records kept by the version before this one are read, and kept', async () => {
+    const context = await browser.createBrowserContext();
+    const blank = await context.newPage();
+    await blank.goto(server.url + 'manifest.webmanifest');
+    await keepAsTheVersionBefore(blank, '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>' +
+      '<key>HighScore_RozeriRura</key><integer>7</integer><key>firstBootKey</key><true/>' +
+      '<key>saveMusicKey</key><true/></dict></plist>\n');
+    await blank.close();
+    const page = await openGame(context, server.url, [], { viewport: PHONES[0] });
+    const fingers = await Fingers.of(page);
+    await waitForScene(page, has('Tap to Begin'), 'the title, with no How to Play pages');
+    await startLevel(page, fingers);
+    assert.equal(popupOf(await getCaught(page, fingers)).best, 7);
+    await page.keyboard.press('s');
+    await waitForScene(page, has('Sound effects off'), 'the note \'Sound effects off\'', 5000);
+    await waitFor(() => records(page), (r) => r.stored >= 1, 'the save to be stored');
+    assert.deepEqual(await storedRecords(page),
+      { best: 7, musicOff: true, soundOff: true, firstBootSeen: true });
+    await context.close();
+  });
+
   await step('with a quota of 0 a whole game plays, the page says so once, and the failed save goes out with the next', async () => {
     const consoleLines = [];
     const context = await browser.createBrowserContext();
