@@ -2,7 +2,6 @@
 // instance stored into the folder, the save merges this instance's changes into it, and a change
 // the host failed to store goes out with the next save.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,14 +9,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/FileUtils.h"
 #include "engine/Plist.h"
 #include "engine/SettingsStore.h"
+#include "game/support/TempWritableFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using engine::FileUtils;
 using engine::SettingsStore;
 using HeldSave = SettingsStore::HeldSave;
 
@@ -28,27 +26,17 @@ constexpr const char* kSoundOff = "saveSFXKey";
 class SettingsStoreHeldTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/settings-held-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        SettingsStore::destroyInstance();
-        FileUtils::getInstance()->setWritablePath(folder_.string());
+        ASSERT_TRUE(folder_.valid());
         store_ = SettingsStore::getInstance();
         store_->holdChanges();
     }
-    void TearDown() override {
-        SettingsStore::destroyInstance();
-        FileUtils::getInstance()->setWritablePath("");
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
 
-    fs::path file() const { return folder_ / SettingsStore::kFileName; }
+    fs::path file() const { return folder_.file(SettingsStore::kFileName); }
 
     // What the host does before a save: the stored copy replaces the folder's (a new file, as
     // the host writes it), or no file when the storage holds none.
     void bringIn(const std::string& dictBody) {
-        const fs::path incoming = folder_ / "incoming";
+        const fs::path incoming = folder_.file("incoming");
         std::ofstream(incoming, std::ios::binary)
             << "<plist><dict>" << dictBody << "</dict></plist>";
         fs::rename(incoming, file());
@@ -71,7 +59,7 @@ class SettingsStoreHeldTest : public ::testing::Test {
                                                               : value.integer();
     }
 
-    fs::path folder_;
+    TempWritableFolder folder_;  // the store's folder, for this test alone
     SettingsStore* store_ = nullptr;
 };
 
