@@ -75,10 +75,17 @@ int Runner::run(const AppFactory& makeApp) {
     if (!driver)
         return exitCode;
     // Without its files the game would run on a black screen and still exit 0.
+    if (options_.assetsDir.empty()) {
+        std::fprintf(stderr, "zellivan: cannot find the game's files; name their folder with "
+                             "--assets DIR\n");
+        return 2;
+    }
     if (!isDirectory(options_.assetsDir)) {
         std::fprintf(stderr, "--assets: %s is not a folder\n", options_.assetsDir.c_str());
         return 2;
     }
+    if (options_.verbose)
+        std::fprintf(stderr, "assets: %s\n", options_.assetsDir.c_str());
     if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
         return 1;
     if (!options_.recordFile.empty()) {
