@@ -57,35 +57,6 @@ async function assertPlays(page) {
 }
 
 export async function run({ step, browser, server, site, consoleLines }) {
-  await step('the manifest has the icons and chromium finds nothing against installing', async () => {
-    const page = await openGame(browser, server.url + '?mute', consoleLines, { viewport: PHONES[0] });
-    const client = await page.createCDPSession();
-    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
-    assert.deepEqual(installabilityErrors, [], JSON.stringify(installabilityErrors));
-    const { url, errors, data } = await client.send('Page.getAppManifest');
-    assert.deepEqual(errors, []);
-    assert.match(url, /manifest\.webmanifest$/);
-    const manifest = JSON.parse(data);
-    assert.equal(manifest.name, 'Zellivan');
-    assert.equal(manifest.orientation, 'portrait');
-    assert.ok(['fullscreen', 'standalone'].includes(manifest.display));
-    const icons = manifest.icons.map((i) => `${i.sizes} ${i.purpose || 'any'}`).sort();
-    assert.deepEqual(icons, ['192x192 any', '192x192 maskable', '512x512 any', '512x512 maskable']);
-    // Each icon, the favicon and the touch icon are there, the PNGs of the size they claim.
-    const linked = await page.evaluate(() => [...document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]')]
-      .map((l) => l.getAttribute('href')));
-    assert.equal(linked.length, 3, 'a favicon, its PNG and the touch icon');
-    for (const href of [...manifest.icons.map((i) => i.src), ...linked]) {
-      const status = await page.evaluate((h) => fetch(h).then((r) => r.status), href);
-      assert.equal(status, 200, href);
-      if (!href.endsWith('.png')) continue;
-      const { width, height } = decodePng(fs.readFileSync(path.join(site, href)));
-      const claimed = manifest.icons.find((i) => i.src === href);
-      if (claimed) assert.equal(`${width}x${height}`, claimed.sizes, href);
-    }
-    await page.close();
-  });
-
   // A site of its own, which the steps below change as a host would.
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'zellivan-site-'));
   fs.cpSync(site, copy, { recursive: true });
@@ -158,4 +129,35 @@ export async function run({ step, browser, server, site, consoleLines }) {
     await host.close();
     fs.rmSync(copy, { recursive: true, force: true });
   }
+
+  // Last: installing needs the browser's own profile, not a private one, and after this check
+  // there the other profile's next worker update was seen to wait about a minute.
+  await step('the manifest has the icons and chromium finds nothing against installing', async () => {
+    const page = await openGame(browser, server.url + '?mute', consoleLines, { viewport: PHONES[0] });
+    const client = await page.createCDPSession();
+    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], JSON.stringify(installabilityErrors));
+    const { url, errors, data } = await client.send('Page.getAppManifest');
+    assert.deepEqual(errors, []);
+    assert.match(url, /manifest\.webmanifest$/);
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.name, 'Zellivan');
+    assert.equal(manifest.orientation, 'portrait');
+    assert.ok(['fullscreen', 'standalone'].includes(manifest.display));
+    const icons = manifest.icons.map((i) => `${i.sizes} ${i.purpose || 'any'}`).sort();
+    assert.deepEqual(icons, ['192x192 any', '192x192 maskable', '512x512 any', '512x512 maskable']);
+    // Each icon, the favicon and the touch icon are there, the PNGs of the size they claim.
+    const linked = await page.evaluate(() => [...document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]')]
+      .map((l) => l.getAttribute('href')));
+    assert.equal(linked.length, 3, 'a favicon, its PNG and the touch icon');
+    for (const href of [...manifest.icons.map((i) => i.src), ...linked]) {
+      const status = await page.evaluate((h) => fetch(h).then((r) => r.status), href);
+      assert.equal(status, 200, href);
+      if (!href.endsWith('.png')) continue;
+      const { width, height } = decodePng(fs.readFileSync(path.join(site, href)));
+      const claimed = manifest.icons.find((i) => i.src === href);
+      if (claimed) assert.equal(`${width}x${height}`, claimed.sizes, href);
+    }
+    await page.close();
+  });
 }
