@@ -70,7 +70,7 @@ for (const site of sites) {
   const server = await serveSite(path.resolve(site));
   try {
     const report = path.join(output, `lighthouse-${++n}.json`);
-    print(path.relative(process.cwd(), path.resolve(site)) || site, await audit(server.url, report), report);
+    print(site, await audit(server.url, report), report);
   } finally {
     await server.close();
   }
