@@ -17,6 +17,8 @@
 #include "HelpFormatter.h"
 #include "Version.h"
 
+#include "OutputFile.h"
+
 namespace runner {
 
 namespace {
@@ -97,9 +99,9 @@ constexpr const char* kHelpFooter =
     "       replay or the games came to their end\n"
     "  1    the replay went another way than the recording, output could not be\n"
     "       written, or the game could not start\n"
-    "  2    a bad command line, or a script, recording or assets folder that cannot\n"
-    "       be used\n"
-    "  130  headless, stopped by SIGINT (Ctrl-C); 143 by SIGTERM";
+    "  2    a bad command line, or a script, recording, assets folder or output\n"
+    "       file that cannot be used (outputs are checked before the first frame)\n"
+    "  130  headless, stopped by SIGINT (Ctrl-C); 143 by SIGTERM; 129 by SIGHUP";
 
 // The same name, or another name for the same regular file (./bug.rec, a link, a hard link).
 // A terminal or a pipe may well be both input and output.
@@ -164,6 +166,10 @@ std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool d
     }
     if (!o.replayFile.empty() && !o.scriptFile.empty()) {
         return "--replay and --script cannot be combined";
+    }
+    // Before the run, not after it: a dump that cannot be written would waste the whole run.
+    if (std::string whyNot; !o.dumpFile.empty() && !checkOutputFile(o.dumpFile, whyNot)) {
+        return "--dump: " + whyNot;
     }
     return overwrittenInput(o);
 }

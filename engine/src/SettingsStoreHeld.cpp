@@ -13,6 +13,12 @@ SettingsStore::HeldSave SettingsStore::saveHeldChanges() {
     }
     const std::map<std::string, Entry> saving = changed_;
     save();
+    if (retryPending_) {
+        // Kept back (a lock, a file changing under every try): not for the frame's retry, which
+        // would save without the stored file; the host saves it with the next change.
+        retryPending_ = false;
+        return HeldSave::Failed;
+    }
     if (!lastSaveOk_) {
         return HeldSave::Failed;  // still in changed_: saved with the next change
     }

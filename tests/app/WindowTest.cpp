@@ -146,21 +146,28 @@ TEST_F(WindowTest, AScriptRunsInTheWindowFrameByFrameAndEnds) {
 
 // A button released while the window is away (unmapped here, as a minimised window is) leaves
 // SDL believing it is still down; the first click after the return must still be a touch.
+//
+// The focus is taken away first, and the return waited for by its line in the recording: SDL
+// reports a focus change 200 ms late, so a focus lost at the unmap could otherwise reach the game
+// after the window is back and send it away again, just as the click comes.
 TEST_F(WindowTest, TheFirstClickAfterAReturnFromTheBackgroundIsATouch) {
     const std::string window = startRecordedDemo();
     ASSERT_FALSE(window.empty()) << readFile(dir_ + "/game.err");
-    // Focus changes in the first half second are taken for the window manager settling.
+    // Focus changes in the first half second after the window is made are taken for the window
+    // manager settling; it was made before it could be found.
     std::this_thread::sleep_for(700ms);
-    xdotool({"windowfocus", window});
+    const std::string root = desktop_.rootWindow();
+    ASSERT_FALSE(root.empty());
+    xdotool({"windowfocus", "--sync", window});
     xdotool({"mousemove", "--window", window, "100", "300"});
     xdotool({"mousedown", "1"});
     ASSERT_TRUE(waitForLines("down ", 1)) << readFile(dir_ + "/window.rec");
-    xdotool({"windowunmap", window});
+    // Away: the focus goes (heard by the game once SDL reports it), then the window.
+    xdotool({"windowfocus", "--sync", root});
     ASSERT_TRUE(waitForLines("background", 1)) << readFile(dir_ + "/window.rec");
-    xdotool({"mouseup", "1"});
-    std::this_thread::sleep_for(200ms);
-    xdotool({"windowmap", window});
-    xdotool({"windowfocus", window});
+    xdotool({"windowunmap", "--sync", window});
+    // Released while unmapped, then back: one connection, so the X server takes them in order.
+    xdotool({"mouseup", "1", "windowmap", "--sync", window, "windowfocus", "--sync", window});
     ASSERT_TRUE(waitForLines("foreground", 1)) << readFile(dir_ + "/window.rec");
     click(window, 120, 320);
     EXPECT_TRUE(waitForLines("up ", 1)) << readFile(dir_ + "/window.rec");
