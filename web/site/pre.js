@@ -138,6 +138,7 @@ var zellivanRecordsStore = (function () {
         };
       });
     }).catch(function (e) {
+      db = null;  // opened again by the next save
       unavailable('save', e);
     });
   }
