@@ -1,6 +1,7 @@
 // zellivan for the browser: the desktop runner in the page's canvas, its frames driven by the
 // browser. The page (web/site) keeps the records in IndexedDB and passes the command line.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -72,6 +73,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_state() {
 }
 
 int main(int argc, char** argv) {
+    // Emscripten answers a umask of 0777 that its file system never applies: a file the runner
+    // makes with the mode the umask leaves (a replay's settings, through a temporary file)
+    // would have none and could not be read back.
+    ::umask(022);
     runner::Options options;
     if (auto exitCode = runner::parseOptions(argc, argv, options))
         return *exitCode;
