@@ -131,6 +131,23 @@ void walkFrom(engine::Node* root, Visit& visit) {
     walk(root, description, pathStep(description.type), 0, visit);
 }
 
+// Every frame: the nodes in drawing order with their depths and names stand for the paths
+// (a check builds those), and the walk makes no strings of its own.
+void hashNode(engine::Node* node, const engine::NodeDescription& description, int depth,
+              Hasher& scene) {
+    const NodeDigest digest = digestOf(node, description, DigestFormat::Version3);
+    scene.add(static_cast<std::int32_t>(depth)).add(node->getName()).add(&digest, sizeof digest);
+    if (depth >= kMaxDepth)
+        return;
+    for (engine::Node* child : node->getChildrenInDrawingOrder()) {
+        if (isTouchMarks(child))
+            continue;
+        engine::NodeDescription childDescription;
+        child->describe(childDescription);
+        hashNode(child, childDescription, depth + 1, scene);
+    }
+}
+
 const char* fieldThatDiffers(const NodeDigest& a, const NodeDigest& b) {
     if (a.position != b.position)
         return "position";
@@ -268,14 +285,9 @@ StateParts digestRunningState(const StateDetail& detail) {
     StateParts parts;
     Hasher scene;
     if (engine::Node* root = runningScene()) {
-        auto visit = [&](engine::Node* node, const engine::NodeDescription& description,
-                         const std::string& step, int depth) {
-            const NodeDigest digest = digestOf(node, description, DigestFormat::Version3);
-            scene.add(static_cast<std::int32_t>(depth)).add(step);
-            scene.add(&digest, sizeof digest);
-            return true;
-        };
-        walkFrom(root, visit);
+        engine::NodeDescription description;
+        root->describe(description);
+        hashNode(root, description, 0, scene);
         // A paused app runs no actions: the same nodes, another state.
         scene.add(static_cast<std::int32_t>(engine::Director::getInstance()->isAnimating()));
     }
