@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { dump, openGame, runDesktop, runEnd, serveSite, shownTexts } from './lib.mjs';
+import { PHONE, dump, openGame, runDesktop, runEnd, serveSite, shownTexts } from './lib.mjs';
 
 // A player who has seen the How to Play pages.
 const SEEN_HOW_TO_PLAY = '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n' +
@@ -26,21 +26,35 @@ async function pageError(page) {
 export async function run({ step, browser, server, site, output, consoleLines }) {
   await step('three games autoplayed with ?record replay on the desktop with every check equal',
     async () => {
-      const recorder = await openGame(browser, server.url + '?autoplay=3&record&mute', consoleLines);
-      assert.equal(await runEnd(recorder, 600000), 0);
-      assert.ok(await recorder.evaluate(() => !!document.getElementById('recording')),
-        'the page offers the recording as a file');
-      const text = await recorder.evaluate(() => window.zellivanRecording());
-      await recorder.close();
-      assert.match(text, /^zellivan-recording 3\n/);
-      assert.match(text, /\nend \d+ \w+\n$/, 'it ends with its end line');
-      const file = path.join(output, 'browser.rec');
-      fs.writeFileSync(file, text);
-      const replay = runDesktop(['--replay', file]);
-      console.log(`     ${text.length} bytes; the desktop's replay: exit ${replay.code}`);
-      assert.equal(replay.code, 0, replay.err);
-      assert.doesNotMatch(replay.err, /replay: /);
-      assert.equal((replay.out.match(/^Showing Gameover popup!$/gm) || []).length, 3, 'three games');
+      // Each in a window of its own, so that none is a hidden tab, and all three at once.
+      const contexts = await Promise.all([0, 1, 2].map(() => browser.createBrowserContext()));
+      try {
+        const pages = await Promise.all(contexts.map(async (context) => {
+          const page = await context.newPage();
+          await page.setViewport(PHONE);
+          page.on('console', (message) => consoleLines.push(message.text()));
+          await page.goto(server.url + '?autoplay=1&record&mute');
+          return page;
+        }));
+        for (const [i, page] of pages.entries()) {
+          assert.equal(await page.evaluate(() => document.visibilityState), 'visible');
+          assert.equal(await runEnd(page, 600000), 0);
+          assert.ok(await page.evaluate(() => !!document.getElementById('recording')),
+            'the page offers the recording as a file');
+          const text = await page.evaluate(() => window.zellivanRecording());
+          assert.match(text, /^zellivan-recording 3\n/);
+          assert.match(text, /\nend \d+ \w+\n$/, 'it ends with its end line');
+          const file = path.join(output, `browser-${i + 1}.rec`);
+          fs.writeFileSync(file, text);
+          const replay = runDesktop(['--replay', file]);
+          console.log(`     game ${i + 1}: ${text.length} bytes; the desktop's replay: exit ${replay.code}`);
+          assert.equal(replay.code, 0, replay.err);
+          assert.doesNotMatch(replay.err, /replay: /);
+          assert.match(replay.out, /^Showing Gameover popup!$/m, 'a whole game');
+        }
+      } finally {
+        await Promise.all(contexts.map((context) => context.close()));
+      }
     });
 
   await step('a desktop recording replays in the page with every check equal', async () => {
