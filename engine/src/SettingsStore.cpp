@@ -623,6 +623,19 @@ std::string SettingsStore::saveTarget(const std::string& path) {
     return path;  // a loop of links: replaced by a file of our own
 }
 
+namespace {
+
+// The new file is as private (or as shared) as the one it replaces. A file system without
+// permissions refuses this; the save goes on.
+void keepPermissionsOf(const std::string& target, int fd) {
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) == 0) {
+        ::fchmod(fd, replaced.st_mode & 07777);
+    }
+}
+
+}  // namespace
+
 // Writes `entries` to a temporary file of this process's own beside `target`; true once it is
 // written and synced. The name is new to the folder (created exclusively, so nothing planted
 // there, a link above all, is ever written through) and unique to this process.
@@ -648,6 +661,7 @@ bool SettingsStore::writeTemporaryFile(const std::string& target, const PlistVal
         fail("creating the temporary file");
         return false;
     }
+    keepPermissionsOf(target, fd);
     if (!writeAll(ops_, fd, text)) {
         fail("writing");
     } else if (ops_.fsync(fd) != 0) {
