@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Version.h"
 
 #include "OutputFile.h"
+#include "engine/Log.h"
 
 namespace runner {
 
@@ -185,6 +187,16 @@ std::string executableDir() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
+// The parser's messages quote the arguments they refuse: escaped, line by line, so that one
+// holding a terminal's escape sequence is shown rather than obeyed.
+std::string printableLines(const std::string& text) {
+    std::string shown;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        shown += engine::printableText(line) + "\n";
+    return shown;
+}
+
 // --help on a full disk or a closed pipe is a failure like any other lost output.
 bool helpWasWritten() {
     std::cout.flush();
@@ -258,7 +270,9 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = cli.exit(e);
+        std::ostringstream errors;
+        int code = cli.exit(e, std::cout, errors);
+        std::cerr << printableLines(errors.str());
         if (code == 0 && !helpWasWritten())
             return 1;
         return code == 0 ? 0 : 2;
@@ -268,7 +282,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
         if (!size) {
             std::cerr << "--device: expected WIDTHxHEIGHT, each side " << kMinDeviceSide << " to "
                       << kMaxDeviceSide << " pixels and the longer at most " << kMaxDeviceAspect
-                      << " times the shorter, got '" << device << "'\n";
+                      << " times the shorter, got '" << engine::printableText(device) << "'\n";
             return 2;
         }
         options.device = *size;

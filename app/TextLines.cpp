@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "SignalStop.h"
+#include "engine/Log.h"
 
 namespace runner {
 
@@ -70,11 +71,13 @@ std::optional<std::int64_t> parseInteger(std::string_view word, std::int64_t min
 
 std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes,
                                         std::string& whyNot) {
+    // A name is quoted escaped, as a line is: it may come from anywhere (a received file).
+    const std::string shown = engine::printableText(path);
     // Opened without waiting: a FIFO that nothing writes would hold open(2) for ever, deaf to
     // Ctrl-C. A pipe or a terminal is then waited on with poll, which a stop signal interrupts.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        whyNot = "cannot open " + path + ": " + std::strerror(errno);
+        whyNot = "cannot open " + shown + ": " + std::strerror(errno);
         return std::nullopt;
     }
     std::string text;
@@ -85,7 +88,7 @@ std::optional<std::string> readTextFile(const std::string& path, std::size_t max
             text.append(buffer, static_cast<std::size_t>(got));
             if (text.size() > maxBytes) {
                 ::close(fd);
-                whyNot = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+                whyNot = shown + " is larger than " + std::to_string(maxBytes) + " bytes";
                 return std::nullopt;
             }
             continue;
@@ -98,7 +101,7 @@ std::optional<std::string> readTextFile(const std::string& path, std::size_t max
             pollfd ready{fd, POLLIN, 0};
             if (::poll(&ready, 1, -1) < 0 && errno == EINTR && stopSignal() != 0) {
                 ::close(fd);
-                whyNot = "stopped while reading " + path;
+                whyNot = "stopped while reading " + shown;
                 return std::nullopt;
             }
             continue;
@@ -106,7 +109,7 @@ std::optional<std::string> readTextFile(const std::string& path, std::size_t max
         // A folder opens but cannot be read.
         const int error = errno;
         ::close(fd);
-        whyNot = "cannot read " + path + ": " + std::strerror(error);
+        whyNot = "cannot read " + shown + ": " + std::strerror(error);
         return std::nullopt;
     }
     ::close(fd);

@@ -458,7 +458,7 @@ void SettingsStore::keepForLock() {
         logError(
             "Settings: another process is saving into %s; this change is kept and saved "
             "once it is done",
-            FileUtils::getInstance()->getWritablePath().c_str());
+            printableText(FileUtils::getInstance()->getWritablePath()).c_str());
     }
 }
 
@@ -474,7 +474,7 @@ bool SettingsStore::finishPendingSave(std::chrono::milliseconds wait) {
     while (retryPending_) {
         if (std::chrono::steady_clock::now() >= giveUp) {
             logError("Settings: another process kept %s busy for %lld s; not saved: %s",
-                     FileUtils::getInstance()->getWritablePath().c_str(),
+                     printableText(FileUtils::getInstance()->getWritablePath()).c_str(),
                      static_cast<long long>(wait.count() / 1000), pendingKeys().c_str());
             return false;
         }
@@ -596,7 +596,8 @@ void SettingsStore::reportSave(const SaveFailure& failure) {
     // One report per run of failures, not one per change.
     if (!failureReported_) {
         failureReported_ = true;
-        logError("Settings: could not save %s (%s failed: %s)", getFilePath().c_str(), failure.step,
+        logError("Settings: could not save %s (%s failed: %s)",
+                 printableText(getFilePath()).c_str(), failure.step,
                  failure.error != 0 ? std::strerror(failure.error) : "nothing written");
     }
 }
