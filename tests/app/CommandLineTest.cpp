@@ -1,7 +1,9 @@
 // The command line as a reader meets it: --help in its groups, with each value named and no
-// parser leftovers, --version, and the manual page and the README naming the same options.
+// parser leftovers, --version and the commit it names, and the manual page and the README naming
+// the same options.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -81,6 +83,46 @@ TEST(CommandLine, VersionIsTheProjectsOwn) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     static const std::regex line("zellivan " ZELLIVAN_VERSION "( \\(commit [0-9a-f]{7,40}\\))?\n");
     EXPECT_TRUE(std::regex_match(r.out, line)) << r.out;
+}
+
+class VersionCommit : public FolderTest {
+  protected:
+    VersionCommit() : FolderTest("version") {}
+    ProcessResult git(const std::string& folder, std::vector<std::string> args) {
+        args.insert(args.begin(), {ZELLIVAN_GIT, "-C", folder, "-c", "user.name=Test", "-c",
+                                   "user.email=test@example.org"});
+        return runProcess(args);
+    }
+    // The commit the build's version script finds for a source tree in `folder`.
+    std::string commitFoundFor(const std::string& folder) {
+        writeFile(folder + "/CMakeLists.txt",
+                  "cmake_minimum_required(VERSION 3.25)\n"
+                  "project(probe LANGUAGES NONE)\n"
+                  "include(\"" ZELLIVAN_SOURCE_DIR
+                  "/cmake/Version.cmake\")\n"
+                  "file(WRITE \"${CMAKE_BINARY_DIR}/commit\" \"${ZELLIVAN_COMMIT}\")\n");
+        ProcessResult r = runProcess({ZELLIVAN_CMAKE, "-S", folder, "-B", folder + "/build"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readFile(folder + "/build/commit");
+    }
+};
+
+// A source tree without a repository of its own (a release tarball) names no commit, even when
+// it was unpacked inside another repository (a home folder kept in git, a packaging repository);
+// a clone names its own.
+TEST_F(VersionCommit, OnlyTheSourceTreesOwnRepositoryNamesACommit) {
+    if (std::string(ZELLIVAN_GIT).empty())
+        GTEST_SKIP() << "git was not found when the build was configured";
+    ASSERT_EQ(git(dir_, {"init", "-q"}).exitCode, 0);
+    ASSERT_EQ(git(dir_, {"commit", "-q", "--allow-empty", "-m", "outer"}).exitCode, 0);
+    std::filesystem::create_directories(path("tarball"));
+    EXPECT_EQ(commitFoundFor(path("tarball")), "") << "the enclosing repository's commit";
+
+    ASSERT_EQ(git(dir_, {"init", "-q", "clone"}).exitCode, 0);
+    ASSERT_EQ(git(path("clone"), {"commit", "-q", "--allow-empty", "-m", "own"}).exitCode, 0);
+    const ProcessResult head = git(path("clone"), {"rev-parse", "--short=12", "HEAD"});
+    ASSERT_EQ(head.exitCode, 0);
+    EXPECT_EQ(commitFoundFor(path("clone")) + "\n", head.out);
 }
 
 // The manual page and the README's table name exactly the options --help lists.
