@@ -44,6 +44,14 @@ struct OptionGroup {
     }
 };
 
+// A range check that adds nothing to the value's name: CLI11 would otherwise call it
+// "N:INT in [0 - 1000000]" in its messages.
+CLI::Validator valueRange(int minimum, int maximum) {
+    CLI::Validator range = CLI::Range(minimum, maximum);
+    range.description("");
+    return range;
+}
+
 void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouches) {
     // Hidden: the runner's tests drive its small demo instead of the game. (First, so that
     // --help's last group is a shown one and ends without a second blank line.)
@@ -64,7 +72,7 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
                     "A computer finger plays (headless: one line per game on stdout)");
     automation
         .option("--games", o.games, "N", "With --autoplay: games to play (default 1, 0 = for ever)")
-        ->check(CLI::Range(0, 1000000));
+        ->check(valueRange(0, 1000000));
     automation.flag("--headless", o.headless,
                     "No window: frames advance by 1/60 s as fast as they can; needs --script, "
                     "--replay, --autoplay or --frames");
@@ -72,7 +80,7 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     automation
         .option("--frames", o.frames, "N",
                 "Headless without a script, replay or autoplay: run N frames")
-        ->check(CLI::Range(0, 100000000));
+        ->check(valueRange(0, 100000000));
     automation.option("--dump", o.dumpFile, "FILE",
                       "Write the scene as JSON to FILE when the run ends");
 

@@ -27,6 +27,9 @@ std::set<std::string> optionsInHelp(const std::string& help) {
     return options;
 }
 
+// The parser's own notation: types, ranges, flag defaults.
+const std::regex kParserNotation("\\{|\\}|\\bTEXT\\b|\\bU?INT\\b|in \\[|:INT");
+
 TEST(CommandLine, HelpGroupsTheOptionsAndNamesEachValue) {
     ProcessResult r = runZellivan({"--help"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -68,14 +71,33 @@ TEST(CommandLine, HelpGroupsTheOptionsAndNamesEachValue) {
         std::size_t headingStart = help.rfind('\n', heading - 1) + 1;
         EXPECT_EQ(help.substr(headingStart, heading - headingStart), entry.group) << entry.option;
     }
-    // Nothing of the parser's own notation: types, ranges, flag defaults.
-    static const std::regex leftovers("\\{|\\}|\\bTEXT\\b|\\bU?INT\\b|in \\[|:INT");
-    EXPECT_FALSE(std::regex_search(help, leftovers)) << help;
+    EXPECT_FALSE(std::regex_search(help, kParserNotation)) << help;
     for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "})
         EXPECT_NE(help.find(status), std::string::npos) << "exit status" << status;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);)
         EXPECT_LE(line.size(), 80u) << line;
+}
+
+// A refused command line names the value as --help does, and nothing of the parser's notation.
+TEST(CommandLine, ErrorsNameTheValueAsHelpDoes) {
+    const struct {
+        std::vector<std::string> args;
+        const char* shown;
+    } cases[] = {
+        {{"--games"}, "--games: 1 required N missing"},
+        {{"--frames"}, "--frames: 1 required N missing"},
+        {{"--device"}, "--device: 1 required WxH missing"},
+        {{"--headless", "--frames", "-1"}, "--frames: "},
+        {{"--autoplay", "--games", "many"}, "--games: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ProcessResult r = runZellivan(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.rfind(c.shown, 0), 0u) << r.err;
+        EXPECT_FALSE(std::regex_search(r.err, kParserNotation)) << r.err;
+    }
 }
 
 TEST(CommandLine, VersionIsTheProjectsOwn) {
