@@ -596,8 +596,13 @@ void SettingsStore::reportSave(const SaveFailure& failure) {
     // One report per run of failures, not one per change.
     if (!failureReported_) {
         failureReported_ = true;
-        logError("Settings: could not save %s (%s failed: %s)",
-                 printableText(getFilePath()).c_str(), failure.step,
+        const std::string path = getFilePath();
+        // Through a link, the save failed in the folder of the file it points to.
+        const std::string target = saveTarget(path);
+        const std::string where =
+            target == path ? "" : "through its link, " + printableText(target) + ": ";
+        logError("Settings: could not save %s (%s%s failed: %s)", printableText(path).c_str(),
+                 where.c_str(), failure.step,
                  failure.error != 0 ? std::strerror(failure.error) : "nothing written");
     }
 }

@@ -210,3 +210,20 @@ TEST_F(SettingsStoreTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
         EXPECT_EQ(fs::is_symlink(file()), c.throughLink);
     }
 }
+
+// A link whose file cannot be replaced (its folder is gone, or not writable): the one line says
+// where the save failed, not only the link's own name in a folder that is fine.
+TEST_F(SettingsStoreTest, ASaveThroughALinkThatFailsNamesTheFileItPointsTo) {
+    fs::create_symlink("gone/zellivan.plist", file());
+    SettingsStore* store = SettingsStore::getInstance();
+    testing::internal::CaptureStderr();
+    store->setBoolForKey("saveMusicKey", true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store->lastSaveSucceeded());
+    EXPECT_EQ(lineCount(err), 1u) << err;
+    EXPECT_NE(err.find("could not save " + file().string() + " (through its link, " +
+                       (folder_ / "gone/zellivan.plist").string() + ": "),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(fs::is_symlink(file()));
+}
