@@ -92,6 +92,12 @@ int Runner::run(const AppFactory& makeApp) {
         std::fprintf(stderr, "assets: %s\n", engine::printableText(options_.assetsDir).c_str());
     if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
         return 1;
+    configureFiles();
+    // Before the first frame, as --dump is: a day of frames must not end in a refused output.
+    if (const std::string why = driver->refusedOutput(); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
     if (!options_.recordFile.empty()) {
         recorder_ = std::make_unique<RecordingWriter>();
         std::string whyNot;
@@ -102,7 +108,6 @@ int Runner::run(const AppFactory& makeApp) {
             return 2;
         }
     }
-    configureFiles();
     engine::GLView::setDefaultFrameSize(options_.device);
 
     std::unique_ptr<engine::Application> app = makeApp(options_);
@@ -182,7 +187,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
             std::fprintf(stderr, "%s\n", parsed.error->format(options_.scriptFile).c_str());
             return nullptr;
         }
-        return std::make_unique<ScriptPlayer>(std::move(parsed.script));
+        return std::make_unique<ScriptPlayer>(std::move(parsed.script), options_.scriptFile);
     }
     if (!options_.replayFile.empty()) {
         auto text = read("--replay", options_.replayFile, kMaxRecordingBytes);

@@ -189,6 +189,36 @@ TEST_F(ZellivanStop, ADumpThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
     }
 }
 
+// So is each file a script writes, a dump's or a screenshot's: a day of frames is not run to
+// fail at its last line. A bare name goes into the data folder, made before the check.
+TEST_F(ZellivanStop, AScriptsOutputThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
+    const std::string missing = path("missing");
+    const struct {
+        std::string last;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"dump " + missing + "/end.json", 2,
+         "script.txt:3: cannot write " + missing +
+             "/end.json: No such file or directory in 'dump " + missing + "/end.json'\n"},
+        {"screenshot " + missing + "/end.png", 2,
+         "script.txt:3: cannot write " + missing +
+             "/end.png: No such file or directory in 'screenshot " + missing + "/end.png'\n"},
+        {"dump end.json\nscreenshot end.png", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        fs::remove_all(path("data"));
+        ProcessResult r = runZellivan({"--demo", "--headless", "--data-dir", path("data"),
+                                       "--script", script("dump\nframes 600\n" + c.last + "\n")});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+        EXPECT_EQ(r.out.empty(), c.exitCode != 0)
+            << "the first line's dump is written only in a run";
+    }
+    EXPECT_TRUE(fs::exists(path("data/end.json")));
+}
+
 // A line holding ESC ]0;... (retitles the terminal) or ESC [2J (clears it) is shown escaped, and
 // once.
 TEST_F(ZellivanStop, ControlBytesInAFileAreShownEscapedAndOnce) {
