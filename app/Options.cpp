@@ -42,6 +42,14 @@ struct OptionGroup {
     CLI::Option* flag(const std::string& names, bool& value, const std::string& description) {
         return cli.add_flag(names, value, description)->group(name);
     }
+    // A file or folder: an empty name (an unset variable in a script) is refused, not taken for
+    // the option's absence.
+    CLI::Option* path(const std::string& names, std::string& value, const std::string& valueName,
+                      const std::string& description) {
+        const CLI::Validator named(
+            [](std::string& text) { return text.empty() ? std::string("an empty name") : ""; }, "");
+        return option(names, value, valueName, description)->check(named);
+    }
 };
 
 // A range check that adds nothing to the value's name: CLI11 would otherwise call it
@@ -61,11 +69,11 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     playing.option("--device", device, "WxH",
                    "The phone screen to pretend to be, in pixels (default 750x1334)");
     playing.flag("--mute", o.mute, "No sound");
-    playing.option("--data-dir", o.dataDir, "DIR",
-                   "Where the best score, the settings and the screenshots are kept (default "
-                   "$XDG_DATA_HOME/zellivan or ~/.local/share/zellivan)");
-    playing.option("--assets", o.assetsDir, "DIR",
-                   "Load the game's files from DIR (default: where the game is installed)");
+    playing.path("--data-dir", o.dataDir, "DIR",
+                 "Where the best score, the settings and the screenshots are kept (default "
+                 "$XDG_DATA_HOME/zellivan or ~/.local/share/zellivan)");
+    playing.path("--assets", o.assetsDir, "DIR",
+                 "Load the game's files from DIR (default: where the game is installed)");
 
     OptionGroup automation{cli, "Automation"};
     automation.flag("--autoplay", o.autoplay,
@@ -76,20 +84,20 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     automation.flag("--headless", o.headless,
                     "No window: frames advance by 1/60 s as fast as they can; needs --script, "
                     "--replay, --autoplay or --frames");
-    automation.option("--script", o.scriptFile, "FILE", "Run a script of timed input, then exit");
+    automation.path("--script", o.scriptFile, "FILE", "Run a script of timed input, then exit");
     automation
         .option("--frames", o.frames, "N",
                 "Headless without a script, replay or autoplay: run N frames")
         ->check(valueRange(0, 100000000));
-    automation.option("--dump", o.dumpFile, "FILE",
-                      "Write the scene as JSON to FILE when the run ends");
+    automation.path("--dump", o.dumpFile, "FILE",
+                    "Write the scene as JSON to FILE when the run ends");
 
     OptionGroup diagnostics{cli, "Diagnostics"};
-    diagnostics.option("--record", o.recordFile, "FILE",
-                       "Record every frame and all input to FILE, to report a bug");
-    diagnostics.option("--replay", o.replayFile, "FILE",
-                       "Play a recording back from the state it started in, in a private data "
-                       "folder (or in --data-dir when given), then exit");
+    diagnostics.path("--record", o.recordFile, "FILE",
+                     "Record every frame and all input to FILE, to report a bug");
+    diagnostics.path("--replay", o.replayFile, "FILE",
+                     "Play a recording back from the state it started in, in a private data "
+                     "folder (or in --data-dir when given), then exit");
     diagnostics.flag("--show-touches,!--hide-touches", showTouches,
                      "Mark where each finger is (default: shown in a window for --autoplay and "
                      "--replay)");
