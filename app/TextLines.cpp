@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -69,6 +72,29 @@ std::optional<std::int64_t> parseInteger(std::string_view word, std::int64_t min
     return value;
 }
 
+namespace {
+
+// Waits until the pipe has something to read or its writer is gone; false once a stop signal
+// came, before the wait or during it. The stop signals are held back from the look at the flag
+// until ppoll waits, so that one arriving in between ends the wait instead of being missed.
+bool waitForInput(int fd) {
+    sigset_t stops;
+    sigset_t previous;
+    sigemptyset(&stops);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stops, signal);
+    pthread_sigmask(SIG_BLOCK, &stops, &previous);
+    bool stopped = stopSignal() != 0;
+    if (!stopped) {
+        pollfd ready{fd, POLLIN, 0};
+        stopped = ::ppoll(&ready, 1, nullptr, &previous) < 0 && errno == EINTR && stopSignal() != 0;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return !stopped;
+}
+
+}  // namespace
+
 std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes,
                                         std::string& whyNot) {
     // A name is quoted escaped, as a line is: it may come from anywhere (a received file).
@@ -98,8 +124,7 @@ std::optional<std::string> readTextFile(const std::string& path, std::size_t max
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, -1) < 0 && errno == EINTR && stopSignal() != 0) {
+            if (!waitForInput(fd)) {
                 ::close(fd);
                 whyNot = "stopped while reading " + shown;
                 return std::nullopt;
