@@ -3,14 +3,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -74,23 +71,20 @@ std::optional<std::int64_t> parseInteger(std::string_view word, std::int64_t min
 
 namespace {
 
+// How often a wait for a pipe's writer looks at the stop flag.
+constexpr int kStopLookMs = 100;
+
 // Waits until the pipe has something to read or its writer is gone; false once a stop signal
-// came, before the wait or during it. The stop signals are held back from the look at the flag
-// until ppoll waits, so that one arriving in between ends the wait instead of being missed.
+// came, before the wait or during it. The flag is looked at again every kStopLookMs: a signal
+// that came just before poll began (no EINTR then) still ends the wait.
 bool waitForInput(int fd) {
-    sigset_t stops;
-    sigset_t previous;
-    sigemptyset(&stops);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&stops, signal);
-    pthread_sigmask(SIG_BLOCK, &stops, &previous);
-    bool stopped = stopSignal() != 0;
-    if (!stopped) {
+    while (stopSignal() == 0) {
         pollfd ready{fd, POLLIN, 0};
-        stopped = ::ppoll(&ready, 1, nullptr, &previous) < 0 && errno == EINTR && stopSignal() != 0;
+        const int result = ::poll(&ready, 1, kStopLookMs);
+        if (result > 0 || (result < 0 && errno != EINTR))
+            return true;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return !stopped;
+    return false;
 }
 
 }  // namespace
