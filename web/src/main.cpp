@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "ArrivingAssets.h"
 #include "BrowserLoop.h"
 #include "FrameStats.h"
 #include "HostBridge.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "host call skipped: %s (%s)\n", method.c_str(), why.c_str());
         });
     }
+    web::expectArrivingAssets();
     web::BrowserLoop loop;
     runner::Runner runner(options);
     runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });
