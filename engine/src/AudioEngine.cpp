@@ -87,7 +87,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
 // True when the file is on its way: what played stops, as new music would stop it, and this
 // music starts when the file is there.
 bool AudioEngine::awaitMusic(const std::string& file, bool loop) {
-    if (getRecording() || !FileUtils::getInstance()->isArriving(file)) {
+    if (!FileUtils::getInstance()->isArriving(file)) {
         return false;
     }
     backend_->stopBackgroundMusic(false);

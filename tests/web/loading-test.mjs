@@ -1,0 +1,167 @@
+// How the browser build loads, in Debian's headless chromium: the first frame comes with the
+// first screen's assets alone, the rest arrives behind it and nothing the game asks for is
+// missing when it asks (a touch, or the computer finger, waits for it); the loading bar counts
+// to its end through ./play --web's compressing server.
+//
+// node loading-test.mjs [site folder] [compressed copies]
+//   (default: build/web/site and build/web/compressed, as scripts/build-web leaves them)
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import {
+  Fingers, dump, openGame, pagePoint, serveLikePlayWeb, serveSite, shownTexts, sleep,
+  startBrowser, waitForScene,
+} from './lib.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.resolve(process.argv[2] || path.join(root, 'build/web/site'));
+const compressed = path.resolve(process.argv[3] || path.join(root, 'build/web/compressed'));
+const LATER = 'zellivan-later.data';
+const CENTRE = { x: 375, y: 667 };
+// What the game and the engine say when a file is not there when asked for.
+const MISSING = /asked for before it arrived|not found|cannot find|failed to load/;
+
+const has = (text) => (scene) => shownTexts(scene).some((t) => t.startsWith(text));
+const inFileSystem = (page, file) => page.evaluate((f) => FS.analyzePath(f).exists, file);
+
+let failures = 0;
+async function step(name, body) {
+  const start = Date.now();
+  try {
+    await body();
+    console.log(`ok   ${name} (${Date.now() - start} ms)`);
+  } catch (error) {
+    failures++;
+    console.log(`FAIL ${name}: ${error.stack || error}`);
+  }
+}
+
+// A page in a context of its own (empty storage: a first start).
+async function freshGame(browser, url, lines) {
+  const context = await browser.createBrowserContext();
+  const page = await openGame(context, url, lines);
+  return { context, page };
+}
+
+const { browser, close } = await startBrowser();
+try {
+  await step('the first frame comes before the rest of the assets, and a touch waits for them',
+    async () => {
+      const server = await serveSite(site, { held: [LATER] });
+      const lines = [];
+      try {
+        const { context, page } = await freshGame(browser, server.url, lines);
+        await waitForScene(page, has('Step One'), 'the first How to Play page');
+        assert.equal(await page.evaluate(() => window.zellivanPage.laterAt), null);
+        assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), false);
+        const before = JSON.stringify(shownTexts(await dump(page)));
+        const fingers = await Fingers.of(page);
+        await fingers.tap(await pagePoint(page, CENTRE));
+        await page.waitForSelector('#later', { timeout: 5000 });
+        const note = await page.evaluate(() => document.getElementById('later').textContent);
+        console.log('     while it waits: ' + note);
+        assert.match(note, /Loading the rest of the game/);
+        await sleep(1500);
+        assert.equal(JSON.stringify(shownTexts(await dump(page))), before,
+          'the touch reached the game before the rest of its files');
+
+        server.release();
+        await page.waitForFunction(() => window.zellivanPage.laterAt !== null, { timeout: 30000 });
+        await waitForScene(page, has('Step Two'), 'the held touch to turn the page');
+        assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), true);
+        assert.equal(await page.evaluate(() => document.getElementById('later')), null);
+        await context.close();
+      } finally {
+        await server.close();
+      }
+      const missed = lines.filter((l) => MISSING.test(l));
+      assert.deepEqual(missed, [], 'the game missed files');
+    });
+
+  await step('the computer finger waits for the rest too, then plays a whole game', async () => {
+    const server = await serveSite(site, { held: [LATER] });
+    const lines = [];
+    try {
+      const { context, page } = await freshGame(browser, server.url + '?autoplay=1', lines);
+      await sleep(2000);
+      assert.ok(has('Step One')(await dump(page)), 'the finger went on without the files');
+      server.release();
+      const start = Date.now();
+      while (!lines.some((l) => /^game 1: /.test(l)) && Date.now() - start < 180000) await sleep(200);
+      const line = lines.find((l) => /^game 1: /.test(l));
+      assert.ok(line, 'no game was played');
+      console.log('     ' + line);
+      await context.close();
+    } finally {
+      await server.close();
+    }
+    const missed = lines.filter((l) => MISSING.test(l));
+    assert.deepEqual(missed, [], 'the game missed files');
+  });
+
+  await step('a rest of the assets that cannot be had is said on the page', async () => {
+    const server = await serveSite(site, { missing: [LATER] });
+    try {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await page.waitForFunction(
+        () => getComputedStyle(document.getElementById('error')).display !== 'none',
+        { timeout: 30000 });
+      const why = await page.evaluate(() => document.querySelector('#error .why').textContent);
+      console.log('     ' + why);
+      assert.match(why, /failed to load \(zellivan-later\.data/);
+      await context.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  await step('through ./play --web\'s server the files come compressed and the bar counts to its end',
+    async () => {
+      const server = await serveLikePlayWeb(site, compressed);
+      try {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        const encodings = {};
+        page.on('response', (r) => {
+          encodings[path.basename(new URL(r.url()).pathname) || 'index.html'] =
+            r.headers()['content-encoding'] || null;
+        });
+        // Slow enough for the bar to be seen moving.
+        const cdp = await page.createCDPSession();
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', {
+          offline: false, latency: 20, downloadThroughput: 2e6, uploadThroughput: 1e6,
+        });
+        await page.evaluateOnNewDocument(() => {
+          window.barWidths = [];
+          document.addEventListener('DOMContentLoaded', () => {
+            const fill = document.querySelector('#loading .fill');
+            new MutationObserver(() => window.barWidths.push(parseFloat(fill.style.width)))
+              .observe(fill, { attributes: true, attributeFilter: ['style'] });
+          });
+        });
+        await page.goto(server.url);
+        await page.waitForFunction(() => window.zellivanPage && window.zellivanPage.firstFrameAt,
+          { timeout: 60000, polling: 50 });
+        const widths = await page.evaluate(() => window.barWidths);
+        console.log(`     bar: ${widths.length} steps, ${widths.slice(0, 3).join(', ')} ... ` +
+          `${widths.slice(-2).join(', ')}; sent as ${JSON.stringify(encodings)}`);
+        for (const name of ['zellivan.wasm', 'zellivan.data', 'zellivan.js', 'index.html']) {
+          assert.ok(encodings[name], `${name} came uncompressed`);
+        }
+        assert.ok(widths.length >= 5, 'the bar hardly moved');
+        assert.ok(widths.every((w, i) => w >= 0 && w <= 100 && (i === 0 || w >= widths[i - 1])),
+          'the bar went back or past its end');
+        assert.equal(widths[widths.length - 1], 100);
+        await context.close();
+      } finally {
+        await server.close();
+      }
+    });
+} finally {
+  await close();
+}
+console.log(failures ? `${failures} failed` : 'all passed');
+process.exit(failures ? 1 : 0);
