@@ -17,6 +17,8 @@ from fontTools import subset
 from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
 
+from make_images import write_if_changed
+
 # What the game can show; tests/assets/FontCoverageTest.cpp checks its texts against the fonts.
 CHARACTERS = [chr(c) for c in range(0x20, 0x7F)]
 
@@ -121,15 +123,6 @@ def cut_font(source, family):
     data = out.getvalue()
     check_unchanged(TTFont(source), TTFont(io.BytesIO(data)), source)
     return data
-
-
-def write_if_changed(path, data):
-    if os.path.exists(path):
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def main(fonts_dir, jobs):

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace assettest {
@@ -36,24 +37,11 @@ inline std::string unescaped(const std::string& written) {
             text.push_back(written[i]);
             continue;
         }
+        // \n, \t, \r and \0 stand for their characters; any other escaped one for itself.
+        static constexpr std::string_view kEscapes("ntr0"), kMeant("\n\t\r\0", 4);
         const char next = written[++i];
-        switch (next) {
-            case 'n':
-                text.push_back('\n');
-                break;
-            case 't':
-                text.push_back('\t');
-                break;
-            case 'r':
-                text.push_back('\r');
-                break;
-            case '0':
-                text.push_back('\0');
-                break;
-            default:
-                text.push_back(next);
-                break;
-        }
+        const std::size_t known = kEscapes.find(next);
+        text.push_back(known == std::string_view::npos ? next : kMeant[known]);
     }
     return text;
 }

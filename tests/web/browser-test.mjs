@@ -9,7 +9,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   Fingers, cats, dump, nodes, openGame, pagePoint, serveSite, shownTexts, sleep, startBrowser,
-  waitForFirstFrame, waitForScene,
+  testSteps, waitForFirstFrame, waitForScene,
 } from './lib.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -21,19 +21,8 @@ const CENTRE = { x: 375, y: 667 };
 const has = (text) => (scene) => shownTexts(scene).some((t) => t.startsWith(text));
 const POPUP_TAKES_PRESSES_MS = 1200;  // the popup's buttons answer 0.85 s after it opens
 
-let failures = 0;
+const { step, failures } = testSteps({ stopOnFailure: true });
 const consoleLines = [];
-async function step(name, body) {
-  const start = Date.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Date.now() - start} ms)`);
-  } catch (error) {
-    failures++;
-    console.log(`FAIL ${name}: ${error.stack || error}`);
-    throw error;
-  }
-}
 
 async function tapScene(page, fingers, scenePoint) {
   await fingers.tap(await pagePoint(page, scenePoint));
@@ -266,5 +255,5 @@ try {
   await server.close();
   fs.writeFileSync(path.join(output, 'console.txt'), consoleLines.join('\n') + '\n');
 }
-console.log(failures ? `${failures} failed` : 'all passed');
-process.exit(failures ? 1 : 0);
+console.log(failures() ? `${failures()} failed` : 'all passed');
+process.exit(failures() ? 1 : 0);

@@ -188,6 +188,25 @@ export async function waitForScene(page, check, what, timeoutMs = 20000) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The named steps of a test script: each prints ok or FAIL with its time, and failures() counts
+// the failed ones. With stopOnFailure the first failure ends the script, for steps that build
+// on the ones before.
+export function testSteps({ stopOnFailure = false } = {}) {
+  let failed = 0;
+  async function step(name, body) {
+    const start = Date.now();
+    try {
+      await body();
+      console.log(`ok   ${name} (${Date.now() - start} ms)`);
+    } catch (error) {
+      failed++;
+      console.log(`FAIL ${name}: ${error.stack || error}`);
+      if (stopOnFailure) throw error;
+    }
+  }
+  return { step, failures: () => failed };
+}
+
 // Scene coordinates (origin bottom-left, y up) -> the page's CSS pixels on the canvas.
 export async function pagePoint(page, scenePoint) {
   const rect = await page.evaluate(() => {

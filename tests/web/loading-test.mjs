@@ -10,7 +10,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   Fingers, dump, openGame, pagePoint, serveLikePlayWeb, serveSite, shownTexts, sleep,
-  startBrowser, waitForScene,
+  startBrowser, testSteps, waitForScene,
 } from './lib.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -24,80 +24,60 @@ const MISSING = /asked for before it arrived|not found|cannot find|failed to loa
 const has = (text) => (scene) => shownTexts(scene).some((t) => t.startsWith(text));
 const inFileSystem = (page, file) => page.evaluate((f) => FS.analyzePath(f).exists, file);
 
-let failures = 0;
-async function step(name, body) {
-  const start = Date.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Date.now() - start} ms)`);
-  } catch (error) {
-    failures++;
-    console.log(`FAIL ${name}: ${error.stack || error}`);
-  }
-}
+const { step, failures } = testSteps();
 
-// A page in a context of its own (empty storage: a first start).
-async function freshGame(browser, url, lines) {
+// A page in a context of its own (empty storage: a first start) over a server that holds the
+// rest of the assets back until told; afterwards, nothing the game asked for was missing.
+async function withRestHeld(browser, query, body) {
+  const server = await serveSite(site, { held: [LATER] });
+  const lines = [];
   const context = await browser.createBrowserContext();
-  const page = await openGame(context, url, lines);
-  return { context, page };
+  try {
+    const page = await openGame(context, server.url + query, lines);
+    await body(page, server.release, lines);
+  } finally {
+    await context.close();
+    await server.close();
+  }
+  assert.deepEqual(lines.filter((l) => MISSING.test(l)), [], 'the game missed files');
 }
 
 const { browser, close } = await startBrowser();
 try {
   await step('the first frame comes before the rest of the assets, and a touch waits for them',
-    async () => {
-      const server = await serveSite(site, { held: [LATER] });
-      const lines = [];
-      try {
-        const { context, page } = await freshGame(browser, server.url, lines);
-        await waitForScene(page, has('Step One'), 'the first How to Play page');
-        assert.equal(await page.evaluate(() => window.zellivanPage.laterAt), null);
-        assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), false);
-        const before = JSON.stringify(shownTexts(await dump(page)));
-        const fingers = await Fingers.of(page);
-        await fingers.tap(await pagePoint(page, CENTRE));
-        await page.waitForSelector('#later', { timeout: 5000 });
-        const note = await page.evaluate(() => document.getElementById('later').textContent);
-        console.log('     while it waits: ' + note);
-        assert.match(note, /Loading the rest of the game/);
-        await sleep(1500);
-        assert.equal(JSON.stringify(shownTexts(await dump(page))), before,
-          'the touch reached the game before the rest of its files');
+    () => withRestHeld(browser, '', async (page, release) => {
+      await waitForScene(page, has('Step One'), 'the first How to Play page');
+      assert.equal(await page.evaluate(() => window.zellivanPage.laterAt), null);
+      assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), false);
+      const before = JSON.stringify(shownTexts(await dump(page)));
+      const fingers = await Fingers.of(page);
+      await fingers.tap(await pagePoint(page, CENTRE));
+      await page.waitForSelector('#later', { timeout: 5000 });
+      const note = await page.evaluate(() => document.getElementById('later').textContent);
+      console.log('     while it waits: ' + note);
+      assert.match(note, /Loading the rest of the game/);
+      await sleep(1500);
+      assert.equal(JSON.stringify(shownTexts(await dump(page))), before,
+        'the touch reached the game before the rest of its files');
 
-        server.release();
-        await page.waitForFunction(() => window.zellivanPage.laterAt !== null, { timeout: 30000 });
-        await waitForScene(page, has('Step Two'), 'the held touch to turn the page');
-        assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), true);
-        assert.equal(await page.evaluate(() => document.getElementById('later')), null);
-        await context.close();
-      } finally {
-        await server.close();
-      }
-      const missed = lines.filter((l) => MISSING.test(l));
-      assert.deepEqual(missed, [], 'the game missed files');
-    });
+      release();
+      await page.waitForFunction(() => window.zellivanPage.laterAt !== null, { timeout: 30000 });
+      await waitForScene(page, has('Step Two'), 'the held touch to turn the page');
+      assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), true);
+      assert.equal(await page.evaluate(() => document.getElementById('later')), null);
+    }));
 
-  await step('the computer finger waits for the rest too, then plays a whole game', async () => {
-    const server = await serveSite(site, { held: [LATER] });
-    const lines = [];
-    try {
-      const { context, page } = await freshGame(browser, server.url + '?autoplay=1', lines);
+  await step('the computer finger waits for the rest too, then plays a whole game',
+    () => withRestHeld(browser, '?autoplay=1', async (page, release, lines) => {
       await sleep(2000);
       assert.ok(has('Step One')(await dump(page)), 'the finger went on without the files');
-      server.release();
+      release();
       const start = Date.now();
       while (!lines.some((l) => /^game 1: /.test(l)) && Date.now() - start < 180000) await sleep(200);
       const line = lines.find((l) => /^game 1: /.test(l));
       assert.ok(line, 'no game was played');
       console.log('     ' + line);
-      await context.close();
-    } finally {
-      await server.close();
-    }
-    const missed = lines.filter((l) => MISSING.test(l));
-    assert.deepEqual(missed, [], 'the game missed files');
-  });
+    }));
 
   await step('a rest of the assets that cannot be had is said on the page', async () => {
     const server = await serveSite(site, { missing: [LATER] });
@@ -163,5 +143,5 @@ try {
 } finally {
   await close();
 }
-console.log(failures ? `${failures} failed` : 'all passed');
-process.exit(failures ? 1 : 0);
+console.log(failures() ? `${failures()} failed` : 'all passed');
+process.exit(failures() ? 1 : 0);
