@@ -28,6 +28,7 @@
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/ScreenCapture.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "engine/Window.h"
@@ -66,19 +67,26 @@ Runner::~Runner() {
 // --- Start-up ---------------------------------------------------------------------------
 
 int Runner::run(const AppFactory& makeApp) {
-    // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that.
-    if (options_.headless)
-        installStopSignals();
+    // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that. SDL
+    // leaves SIGHUP (a closed terminal) alone, so a window stops on it like a headless run.
+    installStopSignals(options_.headless);
     // Scripts and recordings are checked whole before anything runs.
     int exitCode = 0;
     std::unique_ptr<FrameDriver> driver = loadDriver(exitCode);
     if (!driver)
-        return exitCode;
+        return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : exitCode;
     // Without its files the game would run on a black screen and still exit 0.
+    if (options_.assetsDir.empty()) {
+        std::fprintf(stderr, "zellivan: cannot find the game's files; name their folder with "
+                             "--assets DIR\n");
+        return 2;
+    }
     if (!isDirectory(options_.assetsDir)) {
         std::fprintf(stderr, "--assets: %s is not a folder\n", options_.assetsDir.c_str());
         return 2;
     }
+    if (options_.verbose)
+        std::fprintf(stderr, "assets: %s\n", options_.assetsDir.c_str());
     if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
         return 1;
     if (!options_.recordFile.empty()) {
@@ -143,6 +151,9 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
         if (result == 0)
             result = 1;
     }
+    // A settings change still waiting for another process's lock gets a bounded wait.
+    if (engine::SettingsStore* settings = engine::SettingsStore::getInstanceIfCreated())
+        settings->finishPendingSave();
     disconnectWindow();
     return result;
 }

@@ -14,7 +14,9 @@
 //   quit              stop here
 //
 // One touch (id 0) unless an id is given. Input is delivered at the start of the next frame;
-// input still pending at the end is delivered by one last frame. "#" starts a comment.
+// input still pending at the end is delivered by one last frame. "#" starts a comment. A line
+// holding a control character (other than a tab) is refused, and the whole script may run at
+// most 24 hours of frames.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +65,8 @@ struct ScriptParseResult {
 };
 ScriptParseResult parseScript(std::string_view text);
 
-// Limits that keep a hostile script from running for ever or exhausting memory.
+// Limits that keep a hostile script from running for ever or exhausting memory: a line, a wait
+// and the whole script's frames (kMaxFrames, 24 hours at 60 frames a second).
 inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
 inline constexpr std::size_t kMaxLineLength = 4096;
 inline constexpr double kMaxWaitSeconds = 24.0 * 3600.0;

@@ -1,12 +1,18 @@
 // TextLines: word splitting and range-checked number parsing without exceptions.
 #include "TextLines.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+
+#include "SignalStop.h"
 
 namespace runner {
 
@@ -64,30 +70,46 @@ std::optional<std::int64_t> parseInteger(std::string_view word, std::int64_t min
 
 std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes,
                                         std::string& whyNot) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    // Opened without waiting: a FIFO that nothing writes would hold open(2) for ever, deaf to
+    // Ctrl-C. A pipe or a terminal is then waited on with poll, which a stop signal interrupts.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         whyNot = "cannot open " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
     std::string text;
     char buffer[64 * 1024];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (text.size() > maxBytes) {
-            std::fclose(file);
-            whyNot = path + " is larger than " + std::to_string(maxBytes) + " bytes";
-            return std::nullopt;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+            if (text.size() > maxBytes) {
+                ::close(fd);
+                whyNot = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+                return std::nullopt;
+            }
+            continue;
         }
-    }
-    // A folder opens but cannot be read.
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
+        if (got == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, -1) < 0 && errno == EINTR && stopSignal() != 0) {
+                ::close(fd);
+                whyNot = "stopped while reading " + path;
+                return std::nullopt;
+            }
+            continue;
+        }
+        // A folder opens but cannot be read.
+        const int error = errno;
+        ::close(fd);
         whyNot = "cannot read " + path + ": " + std::strerror(error);
         return std::nullopt;
     }
+    ::close(fd);
     return text;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
+
 namespace runner {
 namespace {
 
@@ -142,6 +144,43 @@ TEST(Script, HostileTextIsRefusedCalmly) {
     EXPECT_FALSE(parseScript("\n\n   \t\n#\n").error);
     ParseError e{7, "wait x", "bad number of seconds 'x'"};
     EXPECT_EQ(e.format("s.txt"), "s.txt:7: bad number of seconds 'x' in 'wait x'");
+    // A control character (a terminal's escape sequence) is refused for itself, and the line is
+    // shown once, escaped.
+    const struct {
+        const char* line;
+        const char* reason;
+    } hostile[] = {
+        {"\x1b]0;owned\x07", "control character"},
+        {"screenshot a\x1b[2J.png", "control character"},
+        {"wait 1\x7f", "control character"},
+        {"screenshot \xc2\x9b.png", "not printable UTF-8"},  // CSI, as UTF-8
+        {"screenshot \x9b.png", "not printable UTF-8"},      // and as one byte
+    };
+    for (const auto& h : hostile) {
+        auto r = parseScript(std::string("wait 1\n") + h.line + "\n");
+        ASSERT_TRUE(r.error) << h.line;
+        EXPECT_EQ(r.error->reason, h.reason);
+        EXPECT_EQ(r.error->format("s.txt"), "s.txt:2: " + std::string(h.reason) + " in '" +
+                                                engine::printableText(h.line) + "'");
+    }
+    EXPECT_FALSE(parseScript("screenshot caf\xc3\xa9.png\n").error) << "UTF-8 names are fine";
+    EXPECT_EQ(parseScript("\x1b[2J\n").error->format("s.txt"),
+              "s.txt:1: control character in '\\x1b[2J'");
+    EXPECT_FALSE(parseScript("wait\t1\r\n").error) << "tabs and a line's CR are whitespace";
+}
+
+// Each line's wait is bounded, and so is their sum: many lines cannot ask for years of frames.
+TEST(Script, TheWholeScriptRunsAtMostADay) {
+    EXPECT_FALSE(parseScript("wait 86400\n").error);
+    EXPECT_FALSE(parseScript("wait 43200\nframes 2592000\n").error);
+    auto r = parseScript("wait 43200\ndown 1 1\nframes 2592000\nwait 0.02\nup\n");
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->line, 4);
+    EXPECT_NE(r.error->reason.find("24 hours"), std::string::npos) << r.error->reason;
+    std::string manyDays;
+    for (int day = 0; day < 3; ++day)
+        manyDays += "wait 86400\n";
+    EXPECT_EQ(parseScript(manyDays).error->line, 2);
 }
 
 }  // namespace
