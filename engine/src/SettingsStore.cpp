@@ -299,6 +299,10 @@ void SettingsStore::set(const std::string& key, Entry entry) {
         return;
     }
     changed_[key] = entry;
+    if (holding_) {
+        ++heldChanges_;  // the host saves when it has brought the stored file in
+        return;
+    }
     save();
 }
 

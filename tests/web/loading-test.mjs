@@ -1,34 +1,24 @@
-// How the browser build loads, in Debian's headless chromium: the first frame comes with the
-// first screen's assets alone, the rest arrives behind it and nothing the game asks for is
-// missing when it asks (a touch, or the computer finger, waits for it); the loading bar counts
-// to its end through ./play --web's compressing server.
-//
-// node loading-test.mjs [site folder] [compressed copies]
-//   (default: build/web/site and build/web/compressed, as scripts/build-web leaves them)
+// How the page loads: the first frame comes with the first screen's assets alone, the rest
+// arrives behind it and nothing the game asks for is missing when it asks (a touch, or the
+// computer finger, waits for it); a rest that cannot be had is said; through ./play --web's
+// compressing server the loading bar still counts to its end.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import {
-  Fingers, dump, openGame, pagePoint, serveLikePlayWeb, serveSite, shownTexts, sleep,
-  startBrowser, testSteps, waitForScene,
+  Fingers, dump, openGame, pagePoint, sceneAt, serveLikePlayWeb, serveSite, shownTexts, sleep,
+  waitFor, waitForScene,
 } from './lib.mjs';
+import { has } from './play.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = path.resolve(process.argv[2] || path.join(root, 'build/web/site'));
-const compressed = path.resolve(process.argv[3] || path.join(root, 'build/web/compressed'));
 const LATER = 'zellivan-later.data';
-const CENTRE = { x: 375, y: 667 };
 // What the game and the engine say when a file is not there when asked for.
 const MISSING = /asked for before it arrived|not found|cannot find|failed to load/;
 
-const has = (text) => (scene) => shownTexts(scene).some((t) => t.startsWith(text));
 const inFileSystem = (page, file) => page.evaluate((f) => FS.analyzePath(f).exists, file);
-
-const { step, failures } = testSteps();
 
 // A page in a context of its own (empty storage: a first start) over a server that holds the
 // rest of the assets back until told; afterwards, nothing the game asked for was missing.
-async function withRestHeld(browser, query, body) {
+async function withRestHeld(browser, site, query, body) {
   const server = await serveSite(site, { held: [LATER] });
   const lines = [];
   const context = await browser.createBrowserContext();
@@ -42,16 +32,16 @@ async function withRestHeld(browser, query, body) {
   assert.deepEqual(lines.filter((l) => MISSING.test(l)), [], 'the game missed files');
 }
 
-const { browser, close } = await startBrowser();
-try {
+// The copies scripts/build-web compresses the site into lie beside it.
+export async function run({ step, browser, site }) {
   await step('the first frame comes before the rest of the assets, and a touch waits for them',
-    () => withRestHeld(browser, '', async (page, release) => {
+    () => withRestHeld(browser, site, '', async (page, release) => {
       await waitForScene(page, has('Step One'), 'the first How to Play page');
       assert.equal(await page.evaluate(() => window.zellivanPage.laterAt), null);
       assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), false);
       const before = JSON.stringify(shownTexts(await dump(page)));
       const fingers = await Fingers.of(page);
-      await fingers.tap(await pagePoint(page, CENTRE));
+      await fingers.tap(await pagePoint(page, await sceneAt(page, 0.5, 0.5)));
       await page.waitForSelector('#later', { timeout: 5000 });
       const note = await page.evaluate(() => document.getElementById('later').textContent);
       console.log('     while it waits: ' + note);
@@ -68,21 +58,19 @@ try {
     }));
 
   await step('the computer finger waits for the rest too, then plays a whole game',
-    () => withRestHeld(browser, '?autoplay=1', async (page, release, lines) => {
+    () => withRestHeld(browser, site, '?autoplay=1', async (page, release, lines) => {
       await sleep(2000);
       assert.ok(has('Step One')(await dump(page)), 'the finger went on without the files');
       release();
-      const start = Date.now();
-      while (!lines.some((l) => /^game 1: /.test(l)) && Date.now() - start < 180000) await sleep(200);
-      const line = lines.find((l) => /^game 1: /.test(l));
-      assert.ok(line, 'no game was played');
+      const line = await waitFor(async () => lines.find((l) => /^game 1: /.test(l)), (l) => l,
+        'the line of the autoplayed game', 180000);
       console.log('     ' + line);
     }));
 
   await step('a rest of the assets that cannot be had is said on the page', async () => {
     const server = await serveSite(site, { missing: [LATER] });
+    const context = await browser.createBrowserContext();
     try {
-      const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.goto(server.url);
       await page.waitForFunction(
@@ -91,17 +79,17 @@ try {
       const why = await page.evaluate(() => document.querySelector('#error .why').textContent);
       console.log('     ' + why);
       assert.match(why, /failed to load \(zellivan-later\.data/);
-      await context.close();
     } finally {
+      await context.close();
       await server.close();
     }
   });
 
   await step('through ./play --web\'s server the files come compressed and the bar counts to its end',
     async () => {
-      const server = await serveLikePlayWeb(site, compressed);
+      const server = await serveLikePlayWeb(site, path.join(path.dirname(site), 'compressed'));
+      const context = await browser.createBrowserContext();
       try {
-        const context = await browser.createBrowserContext();
         const page = await context.newPage();
         const encodings = {};
         page.on('response', (r) => {
@@ -135,13 +123,9 @@ try {
         assert.ok(widths.every((w, i) => w >= 0 && w <= 100 && (i === 0 || w >= widths[i - 1])),
           'the bar went back or past its end');
         assert.equal(widths[widths.length - 1], 100);
-        await context.close();
       } finally {
+        await context.close();
         await server.close();
       }
     });
-} finally {
-  await close();
 }
-console.log(failures() ? `${failures()} failed` : 'all passed');
-process.exit(failures() ? 1 : 0);

@@ -1,14 +1,27 @@
 // The page around the game: checks the browser can run it, shows the loading progress and
-// any failure, keeps the canvas at the game's shape in the middle of the viewport, and starts
-// zellivan.js with the command line the desktop build would get.
+// any failure, gives the game the viewport's shape at its device pixels, says when records
+// cannot be kept, registers the service worker for offline play, and starts zellivan.js with
+// the command line the desktop build would get.
 (function () {
   'use strict';
-  var DEVICE = { width: 750, height: 1334 };
+  // The screens the runner accepts (app/Options.h): each side 64 to 8192 pixels, the longer at
+  // most 4 times the shorter.
+  var DEVICE_LIMITS = { min: 64, max: 8192, aspect: 4 };
+  // The art is drawn upright at 750 x 1334: a viewport wider than tall gets that shape.
+  var ART = { width: 750, height: 1334 };
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
   var fill = loading.querySelector('.fill');
   var statusText = loading.querySelector('.status');
   var failed = false;
+  // The game's screen in device pixels, fixed when it starts.
+  var device = null;
+
+  function reasonOf(error) {
+    if (!error) return 'no reason given';
+    if (error.name && error.message) return error.name + ': ' + error.message;
+    return String(error.message || error.name || error);
+  }
 
   function showError(why) {
     if (failed) return;
@@ -20,6 +33,18 @@
     console.log('page error: ' + why);
   }
 
+  // Said once per page, however many saves fail after it; it fades and lets touches through.
+  var noticeShown = false;
+  function showRecordsNotice() {
+    if (noticeShown) return;
+    noticeShown = true;
+    var notice = document.getElementById('notice');
+    notice.textContent = 'This browser does not let Zellivan keep your best score and settings, ' +
+      'so they will be forgotten when the page closes. You can play on.';
+    notice.hidden = false;
+    setTimeout(function () { notice.classList.add('gone'); }, 8000);
+  }
+
   function hasWebGL() {
     try {
       var probe = document.createElement('canvas');
@@ -29,21 +54,75 @@
     }
   }
 
-  // Letterboxed: the largest rectangle of the game's shape that fits; the rest stays black,
-  // like the bars the game draws itself.
-  function fitCanvas() {
-    var w = window.innerWidth, h = window.innerHeight;
-    var scale = Math.min(w / DEVICE.width, h / DEVICE.height);
-    var cw = Math.floor(DEVICE.width * scale), ch = Math.floor(DEVICE.height * scale);
-    canvas.style.width = cw + 'px';
-    canvas.style.height = ch + 'px';
-    canvas.style.left = Math.floor((w - cw) / 2) + 'px';
-    canvas.style.top = Math.floor((h - ch) / 2) + 'px';
+  // --- The screen -----------------------------------------------------------------------
+
+  // The viewport less the notch and rounded corners, in whole CSS pixels.
+  function usableArea() {
+    var inset = getComputedStyle(document.getElementById('safe-area'));
+    var top = parseFloat(inset.paddingTop) || 0, right = parseFloat(inset.paddingRight) || 0;
+    var bottom = parseFloat(inset.paddingBottom) || 0, left = parseFloat(inset.paddingLeft) || 0;
+    return {
+      left: Math.ceil(left), top: Math.ceil(top),
+      width: Math.max(1, Math.floor(window.innerWidth - left - right)),
+      height: Math.max(1, Math.floor(window.innerHeight - top - bottom)),
+    };
   }
 
-  // Options from the address: ?autoplay[=games], ?mute, ?verbose.
+  // The largest box of the given width / height ratio in the area, centred, in whole CSS pixels.
+  function boxIn(area, ratio) {
+    var w = area.width, h = area.height;
+    if (w > h * ratio) w = Math.max(1, Math.round(h * ratio));
+    else h = Math.max(1, Math.round(w / ratio));
+    return {
+      left: area.left + Math.floor((area.width - w) / 2),
+      top: area.top + Math.floor((area.height - h) / 2), width: w, height: h,
+    };
+  }
+
+  // At the start: an upright viewport is used whole, whatever the phone's shape; a wider one
+  // gets the art's upright shape, as tall as it is.
+  function startingBox(area) {
+    var ratio = area.width > area.height ? ART.width / ART.height : area.width / area.height;
+    return boxIn(area, Math.min(Math.max(ratio, 1 / DEVICE_LIMITS.aspect), DEVICE_LIMITS.aspect));
+  }
+
+  // The box's size in device pixels, within the runner's limits (where they cut it, the game
+  // is scaled to the box).
+  function deviceFor(box) {
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.floor(box.width * ratio), h = Math.floor(box.height * ratio);
+    var shrink = Math.min(1, DEVICE_LIMITS.max / Math.max(w, h));
+    w = Math.floor(w * shrink);
+    h = Math.floor(h * shrink);
+    var grow = Math.max(1, DEVICE_LIMITS.min / Math.min(w, h));
+    w = Math.ceil(w * grow);
+    h = Math.ceil(h * grow);
+    w = Math.max(w, Math.ceil(h / DEVICE_LIMITS.aspect));
+    h = Math.max(h, Math.ceil(w / DEVICE_LIMITS.aspect));
+    return { width: w, height: h };
+  }
+
+  function placeCanvas(box) {
+    canvas.style.left = box.left + 'px';
+    canvas.style.top = box.top + 'px';
+    canvas.style.width = box.width + 'px';
+    canvas.style.height = box.height + 'px';
+  }
+
+  // A resize or a rotation while the game runs keeps the game's shape and fits it to the new
+  // viewport: the game's layout, and with it what a held finger points at, never changes
+  // under the finger. The next start takes the new shape.
+  function fitCanvas() {
+    var area = usableArea();
+    placeCanvas(device ? boxIn(area, device.width / device.height) : startingBox(area));
+  }
+
+  // --- Starting the game ----------------------------------------------------------------
+
+  // Options from the address: ?autoplay[=games], ?mute, ?verbose; the screen from the viewport.
   function commandLine() {
-    var args = ['--data-dir', '/zellivan', '--assets', '/assets'];
+    var args = ['--data-dir', '/zellivan', '--assets', '/assets',
+      '--device', device.width + 'x' + device.height];
     var query = new URLSearchParams(window.location.search);
     if (query.has('autoplay')) args.push('--autoplay', '--games', query.get('autoplay') || '0');
     if (query.has('mute')) args.push('--mute');
@@ -140,6 +219,15 @@
     window.zellivanPage.laterAt = performance.now();
     if (laterNote) laterNote.remove();
     laterNote = null;
+    beforeTheWorker();
+  }
+
+  // The offline worker is registered once the first frame is drawn and the rest of the assets
+  // are in: its install then finds every file in the browser's cache, and its downloads share
+  // the network with neither.
+  var waitsBeforeTheWorker = 2;
+  function beforeTheWorker() {
+    if (--waitsBeforeTheWorker === 0) registerServiceWorker();
   }
 
   // Every fetch starts at once but the rest of the assets, which waits until the first frame's
@@ -185,6 +273,25 @@
     });
   }
 
+  // Offline play: the worker keeps this version of the site whole in the browser's cache.
+  // Registered once the game runs, so that its downloads never slow the first frame.
+  function registerServiceWorker() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(function (e) {
+      // Only https and localhost may have one, and not where storage is blocked.
+      console.log('offline play is not available here (' + reasonOf(e) + ')');
+    });
+  }
+
+  // The installed game opens upright where the phone lets a page choose.
+  function lockPortrait() {
+    var standalone = window.matchMedia &&
+      window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
+    if (standalone && screen.orientation && screen.orientation.lock) {
+      screen.orientation.lock('portrait').catch(function () {});
+    }
+  }
+
   if (typeof WebAssembly !== 'object') {
     showError('This browser has no WebAssembly, which the game needs. Try a current browser.');
     return;
@@ -196,8 +303,10 @@
   }
 
   fitCanvas();
+  // Registered before SDL's own resize handler, so that it reads the canvas's new size.
   window.addEventListener('resize', fitCanvas);
   window.addEventListener('orientationchange', fitCanvas);
+  lockPortrait();
   // No menus, selection, pinch or double-tap zoom: the page is the game.
   ['contextmenu', 'selectstart', 'gesturestart', 'dblclick'].forEach(function (name) {
     document.addEventListener(name, function (e) { e.preventDefault(); }, { passive: false });
@@ -225,12 +334,15 @@
     showError('The browser took the drawing context away. Reload the page to play on.');
   });
 
-  window.zellivanPage = { startedAt: performance.now(), firstFrameAt: null, laterAt: null };
+  window.zellivanPage = {
+    startedAt: performance.now(), firstFrameAt: null, laterAt: null, device: null,
+  };
+  var args = [];
   var loads = startLoading();
   canvas.addEventListener('pointerdown', noteEarlyTouch, { passive: true });
   window.Module = {
     canvas: canvas,
-    arguments: commandLine(),
+    arguments: args,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.log(text); },
     zellivanAssets: loads,
@@ -240,11 +352,21 @@
         .catch(function (e) { showError('The game could not be loaded: ' + (e.message || e)); });
       return {};
     },
+    // Right before main: the screen is read as late as it can be, in case the phone turned
+    // while the files came (main takes this very array).
+    onRuntimeInitialized: function () {
+      device = deviceFor(startingBox(usableArea()));
+      window.zellivanPage.device = device;
+      fitCanvas();
+      args.push.apply(args, commandLine());
+    },
     onFirstFrame: function () {
       window.zellivanPage.firstFrameAt = performance.now();
       loading.style.display = 'none';
       canvas.focus();
+      beforeTheWorker();
     },
+    onRecordsUnavailable: showRecordsNotice,
     onAbort: function (what) { showError('It stopped: ' + what); },
   };
   statusText.textContent = 'Loading…';

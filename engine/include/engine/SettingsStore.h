@@ -103,6 +103,21 @@ class SettingsStore {
     // host that copies the folder elsewhere (the browser's storage) copies it when this moves.
     std::uint64_t getFileChanges() const { return fileChanges_; }
 
+    // For a host that keeps the file in a storage of its own, shared with other instances, and
+    // must bring the stored copy into the folder before a save can merge with it (the browser,
+    // where every tab of the site shares one storage). From holdChanges on, a change waits in
+    // memory (reads see it) and getHeldChanges counts it; saveHeldChanges then saves as usual,
+    // and the changes it wrote stay unconfirmed until heldSaveStored says whether the host
+    // stored the file. Changes it could not store are saved again with the next ones.
+    enum class HeldSave { Nothing, Written, Failed };
+    void holdChanges() { holding_ = true; }
+    std::uint64_t getHeldChanges() const { return heldChanges_; }
+    HeldSave saveHeldChanges();
+    void heldSaveStored(bool stored);
+    // A held save never lowers the integer of `key` that the file holds: a best score raised by
+    // another instance since this one read it stays.
+    void keepLargest(const std::string& key) { keptLargest_.insert(key); }
+
   private:
     SettingsStore();
 
@@ -163,6 +178,7 @@ class SettingsStore {
     FolderLock lockFolder();
     void unlockFolder(FolderLock& lock);
     std::string pendingKeys() const;
+    void dropChangesThatWouldLower();
 
     // The file's entries as last read or written, foreign and unreadable ones included.
     PlistValue::Dict fileEntries_;
@@ -181,6 +197,11 @@ class SettingsStore {
     bool retryPending_ = false;
     bool lockWaitReported_ = false;
     bool stopInSave_ = false;
+    // Held saves: see holdChanges.
+    bool holding_ = false;
+    std::uint64_t heldChanges_ = 0;
+    std::map<std::string, Entry> unconfirmed_;
+    std::set<std::string> keptLargest_;
 };
 
 }  // namespace engine
