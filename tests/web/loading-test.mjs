@@ -6,13 +6,15 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
   Fingers, dump, openGame, pagePoint, sceneAt, serveLikePlayWeb, serveSite, shownTexts, sleep,
-  waitFor, waitForScene,
+  waitForScene,
 } from './lib.mjs';
 import { has } from './play.mjs';
 
 const LATER = 'zellivan-later.data';
-// What the game and the engine say when a file is not there when asked for.
-const MISSING = /asked for before it arrived|not found|cannot find|failed to load/;
+// What the game and the engine say when a file is not there when asked for, and the page when
+// it cannot fetch one.
+const GAME_MISSED = /asked for before it arrived|not found|cannot find/;
+const MISSING = new RegExp(`${GAME_MISSED.source}|failed to load`);
 
 const inFileSystem = (page, file) => page.evaluate((f) => FS.analyzePath(f).exists, file);
 
@@ -33,7 +35,7 @@ async function withRestHeld(browser, site, query, body) {
 }
 
 // The copies scripts/build-web compresses the site into lie beside it.
-export async function run({ step, browser, site }) {
+export async function run({ step, browser, site, consoleLines }) {
   await step('the first frame comes before the rest of the assets, and a touch waits for them',
     () => withRestHeld(browser, site, '', async (page, release) => {
       await waitForScene(page, has('Step One'), 'the first How to Play page');
@@ -57,15 +59,18 @@ export async function run({ step, browser, site }) {
       assert.equal(await page.evaluate(() => document.getElementById('later')), null);
     }));
 
-  await step('the computer finger waits for the rest too, then plays a whole game',
-    () => withRestHeld(browser, site, '?autoplay=1', async (page, release, lines) => {
+  await step('the computer finger waits for the rest too, then plays',
+    () => withRestHeld(browser, site, '?autoplay=1', async (page, release) => {
       await sleep(2000);
       assert.ok(has('Step One')(await dump(page)), 'the finger went on without the files');
       release();
-      const line = await waitFor(async () => lines.find((l) => /^game 1: /.test(l)), (l) => l,
-        'the line of the autoplayed game', 180000);
-      console.log('     ' + line);
+      await waitForScene(page, has('Dodge the Cats'), 'the finger to start playing', 60000);
     }));
+
+  // The groups before this one played whole games, with the rest arriving as it does.
+  await step('no game of the browser tests missed a file it asked for', async () => {
+    assert.deepEqual(consoleLines.filter((l) => GAME_MISSED.test(l)), []);
+  });
 
   await step('a rest of the assets that cannot be had is said on the page', async () => {
     const server = await serveSite(site, { missing: [LATER] });
