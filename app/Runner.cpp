@@ -365,6 +365,9 @@ int Runner::loop(FrameDriver& driver, Session& session) {
 bool Runner::stepFrame(FrameDriver& driver, Session& session) {
     if (stopSignal() != 0)
         return false;
+    // The first screen plays on while the rest of the game's files arrive (in a browser), but
+    // what the player does waits for them: it would lead to pictures and sounds not there yet.
+    session.setInputHeld(engine::FileUtils::getInstance()->hasArrivingFiles());
     if (window_ && !window_->pumpEvents())
         return false;
     std::optional<float> delta = driver.nextFrame(session);
