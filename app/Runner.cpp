@@ -26,6 +26,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Log.h"
 #include "engine/PortableMath.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
@@ -79,18 +80,26 @@ int Runner::run(const AppFactory& makeApp) {
         return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : exitCode;
     // Without its files the game would run on a black screen and still exit 0.
     if (options_.assetsDir.empty()) {
-        std::fprintf(stderr, "zellivan: cannot find the game's files; name their folder with "
-                             "--assets DIR\n");
+        std::fprintf(stderr,
+                     "zellivan: cannot find the game's files; name their folder with "
+                     "--assets DIR\n");
         return 2;
     }
     if (!isDirectory(options_.assetsDir)) {
-        std::fprintf(stderr, "--assets: %s is not a folder\n", options_.assetsDir.c_str());
+        std::fprintf(stderr, "--assets: %s is not a folder\n",
+                     engine::printableText(options_.assetsDir).c_str());
         return 2;
     }
     if (options_.verbose)
-        std::fprintf(stderr, "assets: %s\n", options_.assetsDir.c_str());
+        std::fprintf(stderr, "assets: %s\n", engine::printableText(options_.assetsDir).c_str());
     if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
         return 1;
+    configureFiles();
+    // Before the first frame, as --dump is: a day of frames must not end in a refused output.
+    if (const std::string why = driver->refusedOutput(); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
     if (!options_.recordFile.empty()) {
         recorder_ = std::make_unique<RecordingWriter>();
         std::string whyNot;
@@ -101,7 +110,6 @@ int Runner::run(const AppFactory& makeApp) {
             return 2;
         }
     }
-    configureFiles();
     engine::GLView::setDefaultFrameSize(options_.device);
 
     std::unique_ptr<engine::Application> app = makeApp(options_);
@@ -178,7 +186,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
             std::fprintf(stderr, "%s\n", parsed.error->format(options_.scriptFile).c_str());
             return nullptr;
         }
-        return std::make_unique<ScriptPlayer>(std::move(parsed.script));
+        return std::make_unique<ScriptPlayer>(std::move(parsed.script), options_.scriptFile);
     }
     if (!options_.replayFile.empty())
         return loadReplay();
@@ -207,7 +215,7 @@ std::unique_ptr<FrameDriver> Runner::loadReplay() {
     std::string whyNot;
     std::unique_ptr<RecordingReader> check = RecordingReader::open(path, whyNot);
     if (!check) {
-        std::fprintf(stderr, "--replay: %s\n", whyNot.c_str());
+        std::fprintf(stderr, "--replay: %s\n", engine::printableText(whyNot).c_str());
         return nullptr;
     }
     if (!checkRecording(*check, path))
@@ -216,8 +224,9 @@ std::unique_ptr<FrameDriver> Runner::loadReplay() {
     check.reset();
     std::unique_ptr<RecordingReader> player = RecordingReader::open(path, whyNot);
     if (!player || !player->readHeader()) {
-        std::fprintf(stderr, "--replay: %s\n",
-                     player ? "the file changed while it was read" : whyNot.c_str());
+        std::fprintf(
+            stderr, "--replay: %s\n",
+            player ? "the file changed while it was read" : engine::printableText(whyNot).c_str());
         return nullptr;
     }
     if (header.version < 3) {
@@ -241,7 +250,7 @@ void Runner::configureFiles() {
         files->setWritablePath(options_.dataDir);
     } else {
         std::fprintf(stderr, "--data-dir: cannot create %s; nothing will be saved\n",
-                     options_.dataDir.c_str());
+                     engine::printableText(options_.dataDir).c_str());
         files->setWritablePath("");
     }
 }
@@ -392,7 +401,8 @@ int Runner::finishRun(FrameDriver& driver, Session& session) {
     if (recorder_) {
         recorder_->writeEnd(session.isInBackground());
         if (!recorder_->close()) {
-            std::fprintf(stderr, "--record: writing %s failed\n", options_.recordFile.c_str());
+            std::fprintf(stderr, "--record: writing %s failed\n",
+                         engine::printableText(options_.recordFile).c_str());
             if (result == 0)
                 result = 1;
         }
@@ -416,6 +426,9 @@ std::string Runner::recordingSoFar() const {
 bool Runner::stepFrame(FrameDriver& driver, Session& session) {
     if (stopSignal() != 0)
         return false;
+    // The first screen plays on while the rest of the game's files arrive (in a browser), but
+    // what the player does waits for them: it would lead to pictures and sounds not there yet.
+    session.setInputHeld(engine::FileUtils::getInstance()->hasArrivingFiles());
     if (window_ && !window_->pumpEvents())
         return false;
     std::optional<float> delta = driver.nextFrame(session);

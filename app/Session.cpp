@@ -25,17 +25,34 @@ void Session::installInputHook() {
 }
 
 void Session::queue(const InputEvent& event) {
+    const bool lifecycle =
+        event.kind == InputEvent::Kind::Background || event.kind == InputEvent::Kind::Foreground;
+    if (inputHeld_ && !lifecycle) {
+        held_.push_back(event);
+        return;
+    }
     pending_.push_back(event);
 }
 
 void Session::queueFromDevice(const InputEvent& event) {
     using Kind = InputEvent::Kind;
-    if (event.kind == Kind::Move && !pending_.empty() && pending_.back().kind == Kind::Move &&
-        pending_.back().touchId == event.touchId) {
-        pending_.back().point = event.point;
+    const bool lifecycle = event.kind == Kind::Background || event.kind == Kind::Foreground;
+    std::vector<InputEvent>& into = inputHeld_ && !lifecycle ? held_ : pending_;
+    if (event.kind == Kind::Move && !into.empty() && into.back().kind == Kind::Move &&
+        into.back().touchId == event.touchId) {
+        into.back().point = event.point;
         return;
     }
-    pending_.push_back(event);
+    queue(event);
+}
+
+void Session::setInputHeld(bool held) {
+    inputHeld_ = held;
+    if (held || held_.empty())
+        return;
+    held_.insert(held_.end(), pending_.begin(), pending_.end());
+    pending_.swap(held_);
+    held_.clear();
 }
 
 void Session::runFrame(float delta) {

@@ -152,7 +152,9 @@ function(write_copyright)
     file(STRINGS "${FONTS}/${licence}" upstream REGEX "^Upstream-Name: ")
     string(REPLACE "Upstream-Name: " "" upstream "${upstream}")
     string(APPEND fontParagraphs "Files: assets/fonts/${font}\n${paragraph}\n"
-                                 "Comment: Copied from Debian's package of ${upstream}, renamed.\n\n")
+                                 "Comment: Cut from Debian's package of ${upstream} to the "
+                                 "characters the game shows, with a family name of its own; "
+                                 "renamed.\n\n")
   endforeach()
   # The fonts come after the game's own paragraphs and before the stand-alone licences.
   string(FIND "${copyright}" "\n\nLicense: " firstLicence)

@@ -1,11 +1,12 @@
 // What the browser test and the browser benchmark share: a static server for the built site,
 // Debian's chromium started clean, touches sent over the DevTools protocol, and the scene read
 // from the page's dump.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
@@ -35,11 +36,18 @@ const TYPES = {
 
 // Serves the folder on 127.0.0.1 at a free port (or the port given, to serve again where a
 // page was served before); counts the bytes of each file it sends, by name within the site.
-// Files named in `missing` answer 404, as on a host where they failed to upload; `extra` maps
-// more addresses ("/bug.rec") to their text.
-export async function serveSite(root, { missing = [], port = 0, extra = {} } = {}) {
+// Files named in `missing` answer 404, as on a host where they failed to upload; those named in
+// `held` are answered only once release() is called, as over a slow network; `extra` maps more
+// addresses ("/bug.rec") to their text.
+export async function serveSite(root, { missing = [], port = 0, held = [], extra = {} } = {}) {
   const sent = new Map();
-  const server = http.createServer((request, response) => {
+  let waiting = held.length ? [] : null;
+  const release = () => {
+    const answers = waiting || [];
+    waiting = null;
+    answers.forEach((answer) => answer());
+  };
+  const answer = (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     if (Object.hasOwn(extra, name)) {
       sent.set(path.basename(name), (sent.get(path.basename(name)) || 0) + extra[name].length);
@@ -66,16 +74,51 @@ export async function serveSite(root, { missing = [], port = 0, extra = {} } = {
       });
       response.end(bytes);
     });
+  };
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://localhost').pathname);
+    if (waiting && held.includes(name)) {
+      waiting.push(() => answer(request, response));
+      return;
+    }
+    answer(request, response);
   });
   await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     port: server.address().port,
     sent,
+    release,
     // Stopped for good: open connections too, as when a phone loses its network.
     close: () => new Promise((resolve) => {
+      release();
       server.close(resolve);
       server.closeAllConnections();
+    }),
+  };
+}
+
+// ./play --web's own server (scripts/serve-site) on a free port of 127.0.0.1, sending the
+// compressed copies scripts/build-web made.
+export async function serveLikePlayWeb(site, compressed) {
+  const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+  const child = spawn('python3', ['-B', path.join(root, 'scripts/serve-site'), '--port', '0',
+    site, compressed], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
+      if (m) resolve(m[0]);
+    });
+    child.on('exit', (code) => reject(new Error(`serve-site exited with ${code}: ${text}`)));
+  });
+  return {
+    url,
+    close: () => new Promise((resolve) => {
+      if (child.exitCode !== null) return resolve();
+      child.on('exit', resolve);
+      child.kill('SIGTERM');
     }),
   };
 }

@@ -202,39 +202,146 @@
     });
   }
 
-  // Both big files count toward the bar: the program and the assets.
-  var progress = { wasm: [0, 0], data: [0, 0] };
+  // What the first frame waits for, the program and the first screen's assets, counts toward the
+  // bar by the sizes zellivan.files.json gives: the bytes as they come out of the response, after
+  // any decompression, against the files' own sizes (a host's Content-Length counts compressed
+  // bytes).
+  var FIRST_FILES = ['zellivan.wasm', 'zellivan.data'];
+  var received = {};
+  var sizes = null;
   function showProgress() {
-    var done = progress.wasm[0] + progress.data[0];
-    var total = progress.wasm[1] + progress.data[1];
+    if (!sizes) return;
+    var done = 0, total = 0;
+    FIRST_FILES.forEach(function (name) {
+      done += Math.min(received[name] || 0, sizes[name]);
+      total += sizes[name];
+    });
     if (total > 0) fill.style.width = Math.min(100, (100 * done) / total).toFixed(1) + '%';
+    showLaterProgress();
   }
 
-  function fetchWithProgress(url, part) {
+  function fileFailed(url, why) {
+    showError('A file of the game failed to load (' + url + ': ' + why + '). Reload the page to ' +
+              'try again.');
+  }
+
+  function get(url) {
     return fetch(url, { credentials: 'same-origin' }).then(function (response) {
-      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-      var total = Number(response.headers.get('Content-Length')) || 0;
-      if (!response.body || !total || response.headers.get('Content-Encoding')) {
-        return response.arrayBuffer();
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      return response;
+    });
+  }
+
+  // The whole body, its bytes counted under `name` as they arrive.
+  function readCounting(response, name) {
+    received[name] = 0;
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (buffer) {
+        received[name] = buffer.byteLength;
+        showProgress();
+        return buffer;
+      });
+    }
+    var reader = response.body.getReader();
+    var chunks = [];
+    function pump() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var bytes = new Uint8Array(received[name]), at = 0;
+          chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+          return bytes.buffer;
+        }
+        chunks.push(step.value);
+        received[name] += step.value.length;
+        showProgress();
+        return pump();
+      });
+    }
+    return pump();
+  }
+
+  function fetchCounting(url) {
+    return get(url).then(function (response) { return readCounting(response, url); });
+  }
+
+  // A touch before the rest of the game has arrived waits for it (the game holds it); a line
+  // under the game says what it waits for.
+  var laterName = null;
+  var laterNote = null;
+  var touchedEarly = false;
+  function showLaterProgress() {
+    if (!laterNote) return;
+    var total = laterName && sizes ? sizes[laterName] : 0;
+    var done = laterName ? received[laterName] || 0 : 0;
+    laterNote.textContent = 'Loading the rest of the game' +
+      (total ? '… ' + Math.min(100, Math.floor((100 * done) / total)) + ' %' : '…');
+  }
+  function noteEarlyTouch() {
+    if (touchedEarly || window.zellivanPage.laterAt !== null) return;
+    touchedEarly = true;
+    laterNote = document.createElement('div');
+    laterNote.id = 'later';
+    laterNote.setAttribute('role', 'status');
+    laterNote.style.cssText = 'position:absolute;left:0;right:0;bottom:max(1em,env(safe-area-inset-bottom));' +
+      'text-align:center;color:#fff;text-shadow:0 0 4px #000;pointer-events:none';
+    document.body.appendChild(laterNote);
+    showLaterProgress();
+  }
+  function laterArrived() {
+    window.zellivanPage.laterAt = performance.now();
+    if (laterNote) laterNote.remove();
+    laterNote = null;
+    beforeTheWorker();
+  }
+
+  // The offline worker is registered once the first frame is drawn and the rest of the assets
+  // are in: its install then finds every file in the browser's cache, and its downloads share
+  // the network with neither.
+  var waitsBeforeTheWorker = 2;
+  function beforeTheWorker() {
+    if (--waitsBeforeTheWorker === 0) registerServiceWorker();
+  }
+
+  // Every fetch starts at once but the rest of the assets, which waits until the first frame's
+  // files are in, so as not to share the network with them.
+  function startLoading() {
+    var index = get('zellivan.files.json').then(function (response) {
+      return response.json();
+    }).then(function (files) {
+      sizes = {};
+      sizes[files.wasm.name] = files.wasm.bytes;
+      files.packs.forEach(function (pack) { sizes[pack.name] = pack.bytes; });
+      showProgress();
+      return files;
+    });
+    index.catch(function (e) { fileFailed('zellivan.files.json', e.message || e); });
+    var wasm = get('zellivan.wasm').then(function (response) {
+      // The copy is read now, for the bar and for browsers without streaming compilation; the
+      // response itself goes to the compiler when zellivan.js asks for it.
+      return { response: response, bytes: readCounting(response.clone(), 'zellivan.wasm') };
+    });
+    var wasmBytes = wasm.then(function (w) { return w.bytes; });
+    wasmBytes.catch(function (e) { fileFailed('zellivan.wasm', e.message || e); });
+    var first = fetchCounting('zellivan.data');
+    first.catch(function (e) { fileFailed('zellivan.data', e.message || e); });
+    var later = Promise.all([index, first, wasmBytes]).then(function (got) {
+      laterName = got[0].packs[1].name;
+      return fetchCounting(laterName).catch(function (e) {
+        fileFailed(laterName, e.message || e);
+        throw e;
+      });
+    });
+    later.then(laterArrived, function () {});
+    return { index: index, first: first, later: later, wasm: wasm };
+  }
+
+  function instantiate(wasm, imports) {
+    return wasm.then(function (w) {
+      var type = w.response.headers.get('Content-Type') || '';
+      if (WebAssembly.instantiateStreaming && /^application\/wasm\b/.test(type)) {
+        return WebAssembly.instantiateStreaming(w.response, imports);
       }
-      progress[part] = [0, total];
-      var reader = response.body.getReader();
-      var chunks = [], received = 0;
-      function pump() {
-        return reader.read().then(function (step) {
-          if (step.done) {
-            var bytes = new Uint8Array(received), at = 0;
-            chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
-            return bytes.buffer;
-          }
-          chunks.push(step.value);
-          received += step.value.length;
-          progress[part][0] = received;
-          showProgress();
-          return pump();
-        });
-      }
-      return pump();
+      return w.bytes.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
     });
   }
 
@@ -285,7 +392,7 @@
   window.addEventListener('error', function (e) {
     var what = String(e.message || e.error || 'an error in the page').replace(/^Uncaught (Error: )?/, '');
     // The asset loader reports a failed download by throwing with the file's address.
-    if (/zellivan\.(data|wasm|js)/.test(what)) {
+    if (/zellivan[\w.-]*\.(data|wasm|js|json)/.test(what)) {
       showError('A file of the game failed to load (' + what + '). Reload the page to try again.');
     } else {
       showError('It stopped: ' + what);
@@ -299,24 +406,22 @@
     showError('The browser took the drawing context away. Reload the page to play on.');
   });
 
-  window.zellivanPage = { startedAt: performance.now(), firstFrameAt: null, device: null };
+  window.zellivanPage = {
+    startedAt: performance.now(), firstFrameAt: null, laterAt: null, device: null,
+  };
   var args = [];
+  var loads = startLoading();
+  canvas.addEventListener('pointerdown', noteEarlyTouch, { passive: true });
   window.Module = {
     canvas: canvas,
     arguments: args,
     print: function (text) { console.log(text); watchForGameEnd(text); },
     printErr: function (text) { console.log(text); },
-    setStatus: function (text) {
-      // "Downloading data... (done/total)" while the assets come.
-      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
-      if (m) {
-        progress.data = [Number(m[1]), Number(m[2])];
-        showProgress();
-      }
-    },
+    zellivanAssets: loads,
+    zellivanWholeAssets: new URLSearchParams(window.location.search).has('record') ||
+      new URLSearchParams(window.location.search).has('replay'),
     instantiateWasm: function (imports, done) {
-      fetchWithProgress('zellivan.wasm', 'wasm')
-        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+      instantiate(loads.wasm, imports)
         .then(function (result) { done(result.instance, result.module); })
         .catch(function (e) { showError('The game could not be loaded: ' + (e.message || e)); });
       return {};
@@ -334,7 +439,7 @@
       window.zellivanPage.firstFrameAt = performance.now();
       loading.style.display = 'none';
       canvas.focus();
-      registerServiceWorker();
+      beforeTheWorker();
     },
     onRecordsUnavailable: showRecordsNotice,
     onAbort: function (what) { showError('It stopped: ' + what); },

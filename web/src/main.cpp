@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "ArrivingAssets.h"
 #include "BrowserLoop.h"
 #include "FrameStats.h"
 #include "HostBridge.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         });
     }
     web::holdRecordsForThePage();
+    web::expectArrivingAssets();
     web::BrowserLoop loop;
     runner::Runner runner(options);
     runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });
