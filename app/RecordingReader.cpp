@@ -175,6 +175,16 @@ RecordingReader::Item RecordingReader::fail(int line, std::string_view text, std
     return Item::Error;
 }
 
+// Asked once every few thousand lines, so that the question costs nothing per line.
+bool RecordingReader::stopRequestedAt(int line) {
+    constexpr int kLinesPerAsk = 4096;
+    if (!stopRequested_ || line % kLinesPerAsk != 0 || !stopRequested_())
+        return false;
+    stopped_ = true;
+    fail(line, "", "the reading was stopped");
+    return true;
+}
+
 // --- The header -----------------------------------------------------------------------------
 
 bool RecordingReader::readHeader() {
@@ -183,6 +193,8 @@ bool RecordingReader::readHeader() {
     bool done = false;
     while (!done && lines_->next(raw, whole)) {
         const int number = lines_->number();
+        if (stopRequestedAt(number))
+            return false;
         if (const char* why = unreadableLineReason(raw))
             return fail(number, raw, why), false;
         if (!whole)
@@ -279,6 +291,8 @@ RecordingReader::Item RecordingReader::next() {
     bool whole = true;
     while (lines_->next(raw, whole)) {
         const int number = lines_->number();
+        if (stopRequestedAt(number))
+            return Item::Error;
         if (const char* why = unreadableLineReason(raw))
             return fail(number, raw, why);
         // A cut can leave the start of a line that reads as a whole one ("frame 0.").
@@ -496,6 +510,11 @@ RecordingReader::Line RecordingReader::inputLine(const std::vector<std::string_v
         event.key = key;
     } else {
         return bad("unknown line '" + std::string(name) + "'");
+    }
+    // The session never gives a frame more, and all of it is delivered inside the frame.
+    if (pending_.input.size() >= static_cast<std::size_t>(kMaxInputBeforeAFrame)) {
+        return bad("more than " + std::to_string(kMaxInputBeforeAFrame) +
+                   " inputs before one frame, which no recording holds");
     }
     std::string why = touches_.apply(event);
     if (!why.empty())

@@ -218,12 +218,19 @@ std::unique_ptr<FrameDriver> Runner::loadReplay() {
         std::fprintf(stderr, "--replay: %s\n", engine::printableText(whyNot).c_str());
         return nullptr;
     }
+    // A long file takes a while to read through: a stop signal ends that too.
+    auto stopped = [] { return stopSignal() != 0; };
+    check->setStopRequest(stopped);
     if (!checkRecording(*check, path))
         return nullptr;
     const RecordingHeader header = check->header();
     check.reset();
     std::unique_ptr<RecordingReader> player = RecordingReader::open(path, whyNot);
+    if (player)
+        player->setStopRequest(stopped);
     if (!player || !player->readHeader()) {
+        if (player && player->stopped())
+            return nullptr;
         std::fprintf(
             stderr, "--replay: %s\n",
             player ? "the file changed while it was read" : engine::printableText(whyNot).c_str());
