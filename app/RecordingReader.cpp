@@ -94,11 +94,15 @@ class RecordingReader::Lines {
 
   private:
     bool nextFromFile(std::string_view& line, bool& whole) {
-        buffer_.erase(0, consumed_);
+        // The lines read are dropped only when a block is added: dropping each one from the
+        // front moved the rest of the block every line.
+        start_ += consumed_;
         consumed_ = 0;
-        std::size_t end = buffer_.find('\n');
+        std::size_t end = buffer_.find('\n', start_);
         // A line longer than any the format has is handed on as it is, to be refused.
-        while (end == std::string::npos && !atEnd_ && buffer_.size() <= kMaxLineLength) {
+        while (end == std::string::npos && !atEnd_ && buffer_.size() - start_ <= kMaxLineLength) {
+            buffer_.erase(0, start_);
+            start_ = 0;
             char block[64 * 1024];
             const ssize_t got = ::read(fd_, block, sizeof block);
             if (got < 0 && errno == EINTR)
@@ -116,13 +120,13 @@ class RecordingReader::Lines {
             buffer_.append(block, static_cast<std::size_t>(got));
             end = buffer_.find('\n', before);
         }
-        if (buffer_.empty())
+        if (start_ == buffer_.size())
             return false;
         ++number_;
         whole = end != std::string::npos;
-        const std::size_t length = whole ? end : buffer_.size();
-        line = std::string_view(buffer_).substr(0, length);
-        consumed_ = whole ? end + 1 : length;
+        const std::size_t length = (whole ? end : buffer_.size()) - start_;
+        line = std::string_view(buffer_).substr(start_, length);
+        consumed_ = whole ? length + 1 : length;
         return true;
     }
 
@@ -130,6 +134,7 @@ class RecordingReader::Lines {
     std::string_view textBefore_;
     int fd_ = -1;
     std::string buffer_;
+    std::size_t start_ = 0;  // where the line being read begins in the buffer
     std::size_t consumed_ = 0;
     bool atEnd_ = false;
     int number_ = 0;
