@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Version.h"
 
 #include "OutputFile.h"
+#include "engine/Log.h"
 
 namespace runner {
 
@@ -40,7 +42,23 @@ struct OptionGroup {
     CLI::Option* flag(const std::string& names, bool& value, const std::string& description) {
         return cli.add_flag(names, value, description)->group(name);
     }
+    // A file or folder: an empty name (an unset variable in a script) is refused, not taken for
+    // the option's absence.
+    CLI::Option* path(const std::string& names, std::string& value, const std::string& valueName,
+                      const std::string& description) {
+        const CLI::Validator named(
+            [](std::string& text) { return text.empty() ? std::string("an empty name") : ""; }, "");
+        return option(names, value, valueName, description)->check(named);
+    }
 };
+
+// A range check that adds nothing to the value's name: CLI11 would otherwise call it
+// "N:INT in [0 - 1000000]" in its messages.
+CLI::Validator valueRange(int minimum, int maximum) {
+    CLI::Validator range = CLI::Range(minimum, maximum);
+    range.description("");
+    return range;
+}
 
 void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouches) {
     // Hidden: the runner's tests drive its small demo instead of the game. (First, so that
@@ -51,35 +69,35 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     playing.option("--device", device, "WxH",
                    "The phone screen to pretend to be, in pixels (default 750x1334)");
     playing.flag("--mute", o.mute, "No sound");
-    playing.option("--data-dir", o.dataDir, "DIR",
-                   "Where the best score, the settings and the screenshots are kept (default "
-                   "$XDG_DATA_HOME/zellivan or ~/.local/share/zellivan)");
-    playing.option("--assets", o.assetsDir, "DIR",
-                   "Load the game's files from DIR (default: where the game is installed)");
+    playing.path("--data-dir", o.dataDir, "DIR",
+                 "Where the best score, the settings and the screenshots are kept (default "
+                 "$XDG_DATA_HOME/zellivan or ~/.local/share/zellivan)");
+    playing.path("--assets", o.assetsDir, "DIR",
+                 "Load the game's files from DIR (default: where the game is installed)");
 
     OptionGroup automation{cli, "Automation"};
     automation.flag("--autoplay", o.autoplay,
                     "A computer finger plays (headless: one line per game on stdout)");
     automation
         .option("--games", o.games, "N", "With --autoplay: games to play (default 1, 0 = for ever)")
-        ->check(CLI::Range(0, 1000000));
+        ->check(valueRange(0, 1000000));
     automation.flag("--headless", o.headless,
                     "No window: frames advance by 1/60 s as fast as they can; needs --script, "
                     "--replay, --autoplay or --frames");
-    automation.option("--script", o.scriptFile, "FILE", "Run a script of timed input, then exit");
+    automation.path("--script", o.scriptFile, "FILE", "Run a script of timed input, then exit");
     automation
         .option("--frames", o.frames, "N",
                 "Headless without a script, replay or autoplay: run N frames")
-        ->check(CLI::Range(0, 100000000));
-    automation.option("--dump", o.dumpFile, "FILE",
-                      "Write the scene as JSON to FILE when the run ends");
+        ->check(valueRange(0, 100000000));
+    automation.path("--dump", o.dumpFile, "FILE",
+                    "Write the scene as JSON to FILE when the run ends");
 
     OptionGroup diagnostics{cli, "Diagnostics"};
-    diagnostics.option("--record", o.recordFile, "FILE",
-                       "Record every frame and all input to FILE, to report a bug");
-    diagnostics.option("--replay", o.replayFile, "FILE",
-                       "Play a recording back from the state it started in, in a private data "
-                       "folder (or in --data-dir when given), then exit");
+    diagnostics.path("--record", o.recordFile, "FILE",
+                     "Record every frame and all input to FILE, to report a bug");
+    diagnostics.path("--replay", o.replayFile, "FILE",
+                     "Play a recording back from the state it started in, in a private data "
+                     "folder (or in --data-dir when given), then exit");
     diagnostics.flag("--show-touches,!--hide-touches", showTouches,
                      "Mark where each finger is (default: shown in a window for --autoplay and "
                      "--replay)");
@@ -185,6 +203,16 @@ std::string executableDir() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
+// The parser's messages quote the arguments they refuse: escaped, line by line, so that one
+// holding a terminal's escape sequence is shown rather than obeyed.
+std::string printableLines(const std::string& text) {
+    std::string shown;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        shown += engine::printableText(line) + "\n";
+    return shown;
+}
+
 // --help on a full disk or a closed pipe is a failure like any other lost output.
 bool helpWasWritten() {
     std::cout.flush();
@@ -258,7 +286,9 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = cli.exit(e);
+        std::ostringstream errors;
+        int code = cli.exit(e, std::cout, errors);
+        std::cerr << printableLines(errors.str());
         if (code == 0 && !helpWasWritten())
             return 1;
         return code == 0 ? 0 : 2;
@@ -268,7 +298,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
         if (!size) {
             std::cerr << "--device: expected WIDTHxHEIGHT, each side " << kMinDeviceSide << " to "
                       << kMaxDeviceSide << " pixels and the longer at most " << kMaxDeviceAspect
-                      << " times the shorter, got '" << device << "'\n";
+                      << " times the shorter, got '" << engine::printableText(device) << "'\n";
             return 2;
         }
         options.device = *size;

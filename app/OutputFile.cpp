@@ -9,12 +9,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Log.h"
+
 namespace runner {
 
 namespace {
 
+// Names are quoted escaped: one may hold bytes that would drive the terminal.
+std::string shown(const std::string& path) {
+    return engine::printableText(path);
+}
+
 std::string reason(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
+    return what + " " + shown(path) + ": " + std::strerror(error);
 }
 
 // write(2) until all is written; false with errno set.
@@ -45,7 +52,7 @@ int openWithoutWaiting(const std::string& path, int flags, const char* verb, std
         const int error = errno;
         struct stat st {};
         const bool fifo = error == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-        whyNot = fifo ? path + " is a pipe that nothing reads" : reason(verb, path, error);
+        whyNot = fifo ? shown(path) + " is a pipe that nothing reads" : reason(verb, path, error);
         return -1;
     }
     const int status = ::fcntl(fd, F_GETFL);
@@ -126,12 +133,12 @@ Target classify(const std::string& path, struct stat& found, const char* verb,
         return Target::Regular;
     struct stat target = found;
     if (S_ISLNK(found.st_mode) && ::stat(path.c_str(), &target) != 0) {
-        whyNot = errno == ENOENT ? path + " is a link to nothing; not following it"
+        whyNot = errno == ENOENT ? shown(path) + " is a link to nothing; not following it"
                                  : reason(verb, path, errno);
         return Target::Refused;
     }
     if (S_ISDIR(target.st_mode)) {
-        whyNot = path + " is a folder";
+        whyNot = shown(path) + " is a folder";
         return Target::Refused;
     }
     return S_ISREG(target.st_mode) ? Target::LinkToRegular : Target::Special;

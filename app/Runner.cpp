@@ -25,6 +25,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/ScreenCapture.h"
@@ -77,18 +78,26 @@ int Runner::run(const AppFactory& makeApp) {
         return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : exitCode;
     // Without its files the game would run on a black screen and still exit 0.
     if (options_.assetsDir.empty()) {
-        std::fprintf(stderr, "zellivan: cannot find the game's files; name their folder with "
-                             "--assets DIR\n");
+        std::fprintf(stderr,
+                     "zellivan: cannot find the game's files; name their folder with "
+                     "--assets DIR\n");
         return 2;
     }
     if (!isDirectory(options_.assetsDir)) {
-        std::fprintf(stderr, "--assets: %s is not a folder\n", options_.assetsDir.c_str());
+        std::fprintf(stderr, "--assets: %s is not a folder\n",
+                     engine::printableText(options_.assetsDir).c_str());
         return 2;
     }
     if (options_.verbose)
-        std::fprintf(stderr, "assets: %s\n", options_.assetsDir.c_str());
+        std::fprintf(stderr, "assets: %s\n", engine::printableText(options_.assetsDir).c_str());
     if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
         return 1;
+    configureFiles();
+    // Before the first frame, as --dump is: a day of frames must not end in a refused output.
+    if (const std::string why = driver->refusedOutput(); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
     if (!options_.recordFile.empty()) {
         recorder_ = std::make_unique<RecordingWriter>();
         std::string whyNot;
@@ -99,7 +108,6 @@ int Runner::run(const AppFactory& makeApp) {
             return 2;
         }
     }
-    configureFiles();
     engine::GLView::setDefaultFrameSize(options_.device);
 
     std::unique_ptr<engine::Application> app = makeApp(options_);
@@ -147,7 +155,8 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
         std::fprintf(stderr, "zellivan: the application failed to launch\n");
     }
     if (recorder_ && !recorder_->close()) {
-        std::fprintf(stderr, "--record: writing %s failed\n", options_.recordFile.c_str());
+        std::fprintf(stderr, "--record: writing %s failed\n",
+                     engine::printableText(options_.recordFile).c_str());
         if (result == 0)
             result = 1;
     }
@@ -178,7 +187,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
             std::fprintf(stderr, "%s\n", parsed.error->format(options_.scriptFile).c_str());
             return nullptr;
         }
-        return std::make_unique<ScriptPlayer>(std::move(parsed.script));
+        return std::make_unique<ScriptPlayer>(std::move(parsed.script), options_.scriptFile);
     }
     if (!options_.replayFile.empty()) {
         auto text = read("--replay", options_.replayFile, kMaxRecordingBytes);
@@ -220,7 +229,7 @@ void Runner::configureFiles() {
         files->setWritablePath(options_.dataDir);
     } else {
         std::fprintf(stderr, "--data-dir: cannot create %s; nothing will be saved\n",
-                     options_.dataDir.c_str());
+                     engine::printableText(options_.dataDir).c_str());
         files->setWritablePath("");
     }
 }

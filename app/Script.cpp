@@ -194,10 +194,20 @@ const char* unreadableLineReason(std::string_view rawLine) {
     return nullptr;
 }
 
+namespace {
+
+// The frames a command runs: a screenshot's frame is one too.
+std::uint64_t framesRunBy(const ScriptCommand& command) {
+    return command.kind == Kind::Screenshot ? 1 : command.frames;
+}
+
+}  // namespace
+
 ScriptParseResult parseScript(std::string_view text) {
     ScriptParseResult result;
     TouchTracker touches;
     std::uint64_t totalFrames = 0;
+    int commandsBeforeAFrame = 0;
     forEachLine(text, [&](int number, std::string_view rawLine) {
         auto fail = [&](std::string reason) {
             result.error = parseErrorAt(number, rawLine, std::move(reason));
@@ -218,9 +228,18 @@ ScriptParseResult parseScript(std::string_view text) {
                 return fail(why);
         }
         // The whole script is bounded as each line is, or many lines ask for years of frames.
-        totalFrames += command.frames;
+        const std::uint64_t frames = framesRunBy(command);
+        totalFrames += frames;
         if (totalFrames > static_cast<std::uint64_t>(kMaxFrames))
             return fail("the script would run longer than 24 hours in all");
+        // And so is each frame's work: a stop signal is only heard between frames.
+        if (frames > 0) {
+            commandsBeforeAFrame = 0;
+        } else if (command.kind != Kind::Frames &&
+                   ++commandsBeforeAFrame > kMaxCommandsBeforeAFrame) {
+            return fail("more than " + std::to_string(kMaxCommandsBeforeAFrame) +
+                        " commands before a frame; put 'frames 1' between them");
+        }
         result.script.commands.push_back(std::move(command));
         return true;
     });

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "SignalStop.h"
+#include "engine/Log.h"
 
 namespace runner {
 
@@ -68,13 +69,35 @@ std::optional<std::int64_t> parseInteger(std::string_view word, std::int64_t min
     return value;
 }
 
+namespace {
+
+// How often a wait for a pipe's writer looks at the stop flag.
+constexpr int kStopLookMs = 100;
+
+// Waits until the pipe has something to read or its writer is gone; false once a stop signal
+// came, before the wait or during it. The flag is looked at again every kStopLookMs: a signal
+// that came just before poll began (no EINTR then) still ends the wait.
+bool waitForInput(int fd) {
+    while (stopSignal() == 0) {
+        pollfd ready{fd, POLLIN, 0};
+        const int result = ::poll(&ready, 1, kStopLookMs);
+        if (result > 0 || (result < 0 && errno != EINTR))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes,
                                         std::string& whyNot) {
+    // A name is quoted escaped, as a line is: it may come from anywhere (a received file).
+    const std::string shown = engine::printableText(path);
     // Opened without waiting: a FIFO that nothing writes would hold open(2) for ever, deaf to
     // Ctrl-C. A pipe or a terminal is then waited on with poll, which a stop signal interrupts.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        whyNot = "cannot open " + path + ": " + std::strerror(errno);
+        whyNot = "cannot open " + shown + ": " + std::strerror(errno);
         return std::nullopt;
     }
     std::string text;
@@ -85,7 +108,7 @@ std::optional<std::string> readTextFile(const std::string& path, std::size_t max
             text.append(buffer, static_cast<std::size_t>(got));
             if (text.size() > maxBytes) {
                 ::close(fd);
-                whyNot = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+                whyNot = shown + " is larger than " + std::to_string(maxBytes) + " bytes";
                 return std::nullopt;
             }
             continue;
@@ -95,10 +118,9 @@ std::optional<std::string> readTextFile(const std::string& path, std::size_t max
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, -1) < 0 && errno == EINTR && stopSignal() != 0) {
+            if (!waitForInput(fd)) {
                 ::close(fd);
-                whyNot = "stopped while reading " + path;
+                whyNot = "stopped while reading " + shown;
                 return std::nullopt;
             }
             continue;
@@ -106,7 +128,7 @@ std::optional<std::string> readTextFile(const std::string& path, std::size_t max
         // A folder opens but cannot be read.
         const int error = errno;
         ::close(fd);
-        whyNot = "cannot read " + path + ": " + std::strerror(error);
+        whyNot = "cannot read " + shown + ": " + std::strerror(error);
         return std::nullopt;
     }
     ::close(fd);

@@ -2,7 +2,23 @@
 # from. A new commit (or another branch) configures again, which rebuilds only Version.cpp.
 set(ZELLIVAN_COMMIT "")
 find_package(Git QUIET)
+# Only the source tree's own repository counts: a tarball unpacked inside another one (a home
+# folder kept in git, a packaging repository) is no clone, and that repository's commit is not
+# the game's.
+set(zellivan_in_clone FALSE)
 if(GIT_FOUND)
+  execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${CMAKE_SOURCE_DIR}" rev-parse --show-toplevel
+                  OUTPUT_VARIABLE git_top OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE git_result ERROR_QUIET)
+  file(REAL_PATH "${CMAKE_SOURCE_DIR}" source_top)
+  if(git_result EQUAL 0 AND EXISTS "${git_top}")
+    file(REAL_PATH "${git_top}" git_top)
+  endif()
+  if(git_result EQUAL 0 AND git_top STREQUAL source_top)
+    set(zellivan_in_clone TRUE)
+  endif()
+endif()
+if(zellivan_in_clone)
   execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${CMAKE_SOURCE_DIR}" rev-parse --short=12 HEAD
                   OUTPUT_VARIABLE ZELLIVAN_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE git_result ERROR_QUIET)

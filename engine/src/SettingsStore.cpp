@@ -462,7 +462,7 @@ void SettingsStore::keepForLock() {
         logError(
             "Settings: another process is saving into %s; this change is kept and saved "
             "once it is done",
-            FileUtils::getInstance()->getWritablePath().c_str());
+            printableText(FileUtils::getInstance()->getWritablePath()).c_str());
     }
 }
 
@@ -478,7 +478,7 @@ bool SettingsStore::finishPendingSave(std::chrono::milliseconds wait) {
     while (retryPending_) {
         if (std::chrono::steady_clock::now() >= giveUp) {
             logError("Settings: another process kept %s busy for %lld s; not saved: %s",
-                     FileUtils::getInstance()->getWritablePath().c_str(),
+                     printableText(FileUtils::getInstance()->getWritablePath()).c_str(),
                      static_cast<long long>(wait.count() / 1000), pendingKeys().c_str());
             return false;
         }
@@ -600,7 +600,13 @@ void SettingsStore::reportSave(const SaveFailure& failure) {
     // One report per run of failures, not one per change.
     if (!failureReported_) {
         failureReported_ = true;
-        logError("Settings: could not save %s (%s failed: %s)", getFilePath().c_str(), failure.step,
+        const std::string path = getFilePath();
+        // Through a link, the save failed in the folder of the file it points to.
+        const std::string target = saveTarget(path);
+        const std::string where =
+            target == path ? "" : "through its link, " + printableText(target) + ": ";
+        logError("Settings: could not save %s (%s%s failed: %s)", printableText(path).c_str(),
+                 where.c_str(), failure.step,
                  failure.error != 0 ? std::strerror(failure.error) : "nothing written");
     }
 }
@@ -627,6 +633,19 @@ std::string SettingsStore::saveTarget(const std::string& path) {
     return path;  // a loop of links: replaced by a file of our own
 }
 
+namespace {
+
+// The new file is as private (or as shared) as the one it replaces. A file system without
+// permissions refuses this; the save goes on.
+void keepPermissionsOf(const std::string& target, int fd) {
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) == 0) {
+        ::fchmod(fd, replaced.st_mode & 07777);
+    }
+}
+
+}  // namespace
+
 // Writes `entries` to a temporary file of this process's own beside `target`; true once it is
 // written and synced. The name is new to the folder (created exclusively, so nothing planted
 // there, a link above all, is ever written through) and unique to this process.
@@ -652,6 +671,7 @@ bool SettingsStore::writeTemporaryFile(const std::string& target, const PlistVal
         fail("creating the temporary file");
         return false;
     }
+    keepPermissionsOf(target, fd);
     if (!writeAll(ops_, fd, text)) {
         fail("writing");
     } else if (ops_.fsync(fd) != 0) {

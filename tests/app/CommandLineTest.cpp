@@ -1,7 +1,9 @@
 // The command line as a reader meets it: --help in its groups, with each value named and no
-// parser leftovers, --version, and the manual page and the README naming the same options.
+// parser leftovers, --version and the commit it names, and the manual page and the README naming
+// the same options.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,6 +26,9 @@ std::set<std::string> optionsInHelp(const std::string& help) {
     }
     return options;
 }
+
+// The parser's own notation: types, ranges, flag defaults.
+const std::regex kParserNotation("\\{|\\}|\\bTEXT\\b|\\bU?INT\\b|in \\[|:INT");
 
 TEST(CommandLine, HelpGroupsTheOptionsAndNamesEachValue) {
     ProcessResult r = runZellivan({"--help"});
@@ -66,9 +71,7 @@ TEST(CommandLine, HelpGroupsTheOptionsAndNamesEachValue) {
         std::size_t headingStart = help.rfind('\n', heading - 1) + 1;
         EXPECT_EQ(help.substr(headingStart, heading - headingStart), entry.group) << entry.option;
     }
-    // Nothing of the parser's own notation: types, ranges, flag defaults.
-    static const std::regex leftovers("\\{|\\}|\\bTEXT\\b|\\bU?INT\\b|in \\[|:INT");
-    EXPECT_FALSE(std::regex_search(help, leftovers)) << help;
+    EXPECT_FALSE(std::regex_search(help, kParserNotation)) << help;
     for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "})
         EXPECT_NE(help.find(status), std::string::npos) << "exit status" << status;
     std::istringstream lines(help);
@@ -76,11 +79,72 @@ TEST(CommandLine, HelpGroupsTheOptionsAndNamesEachValue) {
         EXPECT_LE(line.size(), 80u) << line;
 }
 
+// A refused command line names the value as --help does, and nothing of the parser's notation.
+TEST(CommandLine, ErrorsNameTheValueAsHelpDoes) {
+    const struct {
+        std::vector<std::string> args;
+        const char* shown;
+    } cases[] = {
+        {{"--games"}, "--games: 1 required N missing"},
+        {{"--frames"}, "--frames: 1 required N missing"},
+        {{"--device"}, "--device: 1 required WxH missing"},
+        {{"--headless", "--frames", "-1"}, "--frames: "},
+        {{"--autoplay", "--games", "many"}, "--games: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ProcessResult r = runZellivan(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.rfind(c.shown, 0), 0u) << r.err;
+        EXPECT_FALSE(std::regex_search(r.err, kParserNotation)) << r.err;
+    }
+}
+
 TEST(CommandLine, VersionIsTheProjectsOwn) {
     ProcessResult r = runZellivan({"--version"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     static const std::regex line("zellivan " ZELLIVAN_VERSION "( \\(commit [0-9a-f]{7,40}\\))?\n");
     EXPECT_TRUE(std::regex_match(r.out, line)) << r.out;
+}
+
+class VersionCommit : public FolderTest {
+  protected:
+    VersionCommit() : FolderTest("version") {}
+    ProcessResult git(const std::string& folder, std::vector<std::string> args) {
+        args.insert(args.begin(), {ZELLIVAN_GIT, "-C", folder, "-c", "user.name=Test", "-c",
+                                   "user.email=test@example.org"});
+        return runProcess(args);
+    }
+    // The commit the build's version script finds for a source tree in `folder`.
+    std::string commitFoundFor(const std::string& folder) {
+        writeFile(folder + "/CMakeLists.txt",
+                  "cmake_minimum_required(VERSION 3.25)\n"
+                  "project(probe LANGUAGES NONE)\n"
+                  "include(\"" ZELLIVAN_SOURCE_DIR
+                  "/cmake/Version.cmake\")\n"
+                  "file(WRITE \"${CMAKE_BINARY_DIR}/commit\" \"${ZELLIVAN_COMMIT}\")\n");
+        ProcessResult r = runProcess({ZELLIVAN_CMAKE, "-S", folder, "-B", folder + "/build"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readFile(folder + "/build/commit");
+    }
+};
+
+// A source tree without a repository of its own (a release tarball) names no commit, even when
+// it was unpacked inside another repository (a home folder kept in git, a packaging repository);
+// a clone names its own.
+TEST_F(VersionCommit, OnlyTheSourceTreesOwnRepositoryNamesACommit) {
+    if (std::string(ZELLIVAN_GIT).empty())
+        GTEST_SKIP() << "git was not found when the build was configured";
+    ASSERT_EQ(git(dir_, {"init", "-q"}).exitCode, 0);
+    ASSERT_EQ(git(dir_, {"commit", "-q", "--allow-empty", "-m", "outer"}).exitCode, 0);
+    std::filesystem::create_directories(path("tarball"));
+    EXPECT_EQ(commitFoundFor(path("tarball")), "") << "the enclosing repository's commit";
+
+    ASSERT_EQ(git(dir_, {"init", "-q", "clone"}).exitCode, 0);
+    ASSERT_EQ(git(path("clone"), {"commit", "-q", "--allow-empty", "-m", "own"}).exitCode, 0);
+    const ProcessResult head = git(path("clone"), {"rev-parse", "--short=12", "HEAD"});
+    ASSERT_EQ(head.exitCode, 0);
+    EXPECT_EQ(commitFoundFor(path("clone")) + "\n", head.out);
 }
 
 // The manual page and the README's table name exactly the options --help lists.

@@ -69,6 +69,13 @@ TEST(Options, BadCommandLinesExitWithTwo) {
         {"--autoplay", "--games", "lots"},
         {"--autoplay", "--script", "s.txt"},
         {"--autoplay", "--replay", "r.txt"},
+        // An empty name ("$UNSET") is no file: the run would quietly record or dump nothing.
+        {"--headless", "--frames", "1", "--record", ""},
+        {"--headless", "--frames", "1", "--dump", ""},
+        {"--headless", "--frames", "1", "--data-dir", ""},
+        {"--headless", "--frames", "1", "--assets", ""},
+        {"--replay", ""},
+        {"--script", ""},
     };
     for (const auto& args : bad) {
         Options o;

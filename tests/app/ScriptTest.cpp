@@ -181,6 +181,51 @@ TEST(Script, TheWholeScriptRunsAtMostADay) {
     for (int day = 0; day < 3; ++day)
         manyDays += "wait 86400\n";
     EXPECT_EQ(parseScript(manyDays).error->line, 2);
+    // A screenshot runs a frame of its own.
+    r = parseScript("wait 86400\nscreenshot a.png\n");
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->line, 2);
+}
+
+// What a script asks for between two frames all happens inside one frame, where no stop signal
+// is heard: each key press saves the settings, so a few megabytes of "key M" would hold one frame
+// (and the first Ctrl-C) for hours. Only a few commands may come before each frame.
+TEST(Script, OnlyAFewCommandsComeBeforeEachFrame) {
+    auto lines = [](int count, const std::string& line) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += line + "\n";
+        return text;
+    };
+    const std::string most = std::to_string(kMaxCommandsBeforeAFrame);
+    const struct {
+        std::string text;
+        int errorLine;  // 0: none
+    } cases[] = {
+        {lines(kMaxCommandsBeforeAFrame, "key M") + "frames 1\n", 0},
+        {lines(kMaxCommandsBeforeAFrame + 1, "key M"), kMaxCommandsBeforeAFrame + 1},
+        {lines(kMaxCommandsBeforeAFrame + 1, "dump"), kMaxCommandsBeforeAFrame + 1},
+        // A frame between them, even one a screenshot runs, starts the count again.
+        {lines(60, "key M") + "frames 1\n" + lines(60, "key M"), 0},
+        {lines(60, "key S") + "screenshot a.png\n" + lines(60, "key S"), 0},
+        // No frame: "frames 0" and "wait 0" advance nothing; comments and blank lines are no
+        // commands.
+        {lines(60, "key M") + "frames 0\nwait 0\n" + lines(60, "key M"), 62 + 41},
+        {lines(60, "key M") + lines(60, "# key M") + "\n" + lines(40, "key M") + "frames 1\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errorLine);
+        ScriptParseResult r = parseScript(c.text);
+        if (c.errorLine == 0) {
+            EXPECT_FALSE(r.error) << r.error->format("s.txt");
+            continue;
+        }
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->line, c.errorLine);
+        EXPECT_NE(r.error->reason.find("more than " + most + " commands before a frame"),
+                  std::string::npos)
+            << r.error->reason;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What stops a headless run and what can never hold it up: two stop signals at once, a pipe
 // nobody reads or writes given to a file option, an output checked before the first frame, and
-// file text that would drive the terminal when it is quoted in an error.
+// file text or names that would drive the terminal when they are quoted in an error.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,6 +29,13 @@ class ZellivanStop : public FolderTest {
   protected:
     ZellivanStop() : FolderTest("stop") {}
 };
+
+// Bytes below 0x20 other than the line ends: what a terminal would act on.
+std::size_t rawControlBytes(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x20 && ch != '\n';
+    }));
+}
 
 // A pipe's reader: open from the start, so that writing to the pipe never fails, and small, so
 // that a dump fills it and its writer waits until it is read.
@@ -182,6 +189,36 @@ TEST_F(ZellivanStop, ADumpThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
     }
 }
 
+// So is each file a script writes, a dump's or a screenshot's: a day of frames is not run to
+// fail at its last line. A bare name goes into the data folder, made before the check.
+TEST_F(ZellivanStop, AScriptsOutputThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
+    const std::string missing = path("missing");
+    const struct {
+        std::string last;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"dump " + missing + "/end.json", 2,
+         "script.txt:3: cannot write " + missing +
+             "/end.json: No such file or directory in 'dump " + missing + "/end.json'\n"},
+        {"screenshot " + missing + "/end.png", 2,
+         "script.txt:3: cannot write " + missing +
+             "/end.png: No such file or directory in 'screenshot " + missing + "/end.png'\n"},
+        {"dump end.json\nscreenshot end.png", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        fs::remove_all(path("data"));
+        ProcessResult r = runZellivan({"--demo", "--headless", "--data-dir", path("data"),
+                                       "--script", script("dump\nframes 600\n" + c.last + "\n")});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+        EXPECT_EQ(r.out.empty(), c.exitCode != 0)
+            << "the first line's dump is written only in a run";
+    }
+    EXPECT_TRUE(fs::exists(path("data/end.json")));
+}
+
 // A line holding ESC ]0;... (retitles the terminal) or ESC [2J (clears it) is shown escaped, and
 // once.
 TEST_F(ZellivanStop, ControlBytesInAFileAreShownEscapedAndOnce) {
@@ -203,12 +240,38 @@ TEST_F(ZellivanStop, ControlBytesInAFileAreShownEscapedAndOnce) {
             runZellivan({"--demo", "--headless", "--data-dir", path("data"), c.option, c.file});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.ends_with(c.shown)) << r.err;
-        EXPECT_EQ(std::count_if(
-                      r.err.begin(), r.err.end(),
-                      [](char ch) { return static_cast<unsigned char>(ch) < 0x20 && ch != '\n'; }),
-                  0)
-            << "a raw control byte reached the terminal";
+        EXPECT_EQ(rawControlBytes(r.err), 0u) << "a raw control byte reached the terminal";
         EXPECT_EQ(r.err.find("\\x1b"), r.err.rfind("\\x1b")) << "shown twice: " << r.err;
+    }
+}
+
+// A name that holds them (a received file's, a glob's match) is shown escaped too, whichever
+// option or message quotes it.
+TEST_F(ZellivanStop, ControlBytesInANameAreShownEscaped) {
+    const std::string name = path("x\x1b]0;owned\x07");
+    const std::string shown = "x\\x1b]0;owned\\x07";
+    writeFile(path("plain"), "");
+    // A data folder whose settings cannot be saved: its file links into a folder not there.
+    const std::string data = name + ".data";
+    fs::create_directory(data);
+    fs::create_symlink("missing/settings.plist", data + "/settings.plist");
+    const std::string pressM = script("key M\nframes 1\n");
+    const std::vector<std::string> cases[] = {
+        {"--headless", "--script", name},
+        {"--headless", "--replay", name},
+        {"--headless", "--frames", "1", "--dump", name + "/end.json"},
+        {"--headless", "--frames", "1", "--record", name + "/run.rec"},
+        {"--headless", "--frames", "1", "--assets", name},
+        {"--headless", "--frames", "1", "--data-dir", path("plain") + "/" + name},
+        {"--headless", "--frames", "1", "--device", name},
+        {"--headless", "--script", pressM, "--data-dir", data},
+        {"--headless", "--frames", "1", name},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[args.size() - 2]);
+        ProcessResult r = runZellivan(args);
+        EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+        EXPECT_EQ(rawControlBytes(r.err), 0u) << "a raw control byte reached the terminal";
     }
 }
 

@@ -1,7 +1,7 @@
 // SettingsStore beside other writers of its folder: a lock held by another process never holds
 // the game up (the change waits in memory and is saved by a later frame, or given up at exit
-// with one line), a save overtaken by a writer that took no lock reads and merges again, and a
-// settings file that is a link stays one.
+// with one line), a save overtaken by a writer that took no lock reads and merges again, a
+// settings file that is a link stays one, and a save keeps the file's permissions.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -179,3 +179,51 @@ TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkStaysALinkAndItsTargetIsReplac
 }
 
 }  // namespace
+
+// A player who made the file private (or shares it with a group, in a synced folder) keeps it
+// so: the new file takes the permissions of the one it replaces, through a link too.
+TEST_F(SettingsStoreTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+    const fs::path synced = folder_ / "synced";
+    fs::create_directory(synced);
+    const struct {
+        const char* what;
+        fs::path target;
+        bool throughLink;
+        fs::perms perms;
+    } cases[] = {
+        {"the file itself", file(), false, fs::perms::owner_read | fs::perms::owner_write},
+        {"a link's target", synced / "zellivan.plist", true,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file());
+        writeAll(c.target, settingsWith(4));
+        fs::permissions(c.target, c.perms);
+        if (c.throughLink)
+            fs::create_symlink(c.target, file());
+        SettingsStore* store = reopen();
+        store->setBoolForKey("saveMusicKey", true);
+        ASSERT_TRUE(store->lastSaveSucceeded());
+        ASSERT_TRUE(reopen()->getBoolForKey("saveMusicKey"));
+        EXPECT_EQ(fs::status(c.target).permissions(), c.perms);
+        EXPECT_EQ(fs::is_symlink(file()), c.throughLink);
+    }
+}
+
+// A link whose file cannot be replaced (its folder is gone, or not writable): the one line says
+// where the save failed, not only the link's own name in a folder that is fine.
+TEST_F(SettingsStoreTest, ASaveThroughALinkThatFailsNamesTheFileItPointsTo) {
+    fs::create_symlink("gone/zellivan.plist", file());
+    SettingsStore* store = SettingsStore::getInstance();
+    testing::internal::CaptureStderr();
+    store->setBoolForKey("saveMusicKey", true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store->lastSaveSucceeded());
+    EXPECT_EQ(lineCount(err), 1u) << err;
+    EXPECT_NE(err.find("could not save " + file().string() + " (through its link, " +
+                       (folder_ / "gone/zellivan.plist").string() + ": "),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(fs::is_symlink(file()));
+}

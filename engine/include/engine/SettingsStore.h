@@ -1,12 +1,12 @@
 // Settings store: booleans and integers by string key, persisted in the writable folder.
 //
-// Every change rewrites the file the crash-safe way: a temporary file of its own in the same
-// folder (created exclusively, never through a link), write all, fsync, rename over the old
-// file, fsync the folder. A failure before the rename leaves the old file as it was and removes
-// the temporary one; a failure to fsync the folder leaves the new file in place, perhaps not yet
-// durable. Either is reported on standard error (a failed fsync is never retried; the next
-// change saves afresh, and a run of failures is reported once). Setting a value it already has
-// writes nothing. Reading a value never writes.
+// Every change rewrites the file the crash-safe way: a temporary file of its own in the same folder
+// (created exclusively, never through a link, given the old file's permissions), write all, fsync,
+// rename over the old file, fsync the folder. A failure before the rename leaves the old file as it
+// was and removes the temporary one; a failure to fsync the folder leaves the new file in place,
+// perhaps not yet durable. Either is reported on standard error (a failed fsync is never retried;
+// the next change saves afresh, and a run of failures is reported once). Setting a value it already
+// has writes nothing. Reading a value never writes.
 //
 // Several processes may share the folder. A save holds an advisory lock of the folder while it
 // reads the file again, applies only the keys this process changed and writes it, so one never
