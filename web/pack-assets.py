@@ -11,7 +11,7 @@ the loading bar counts against: a host that compresses sends fewer bytes than th
 
 In the first pack, each PNG's pixel data is stored uncompressed (the same filtered rows in
 deflate's stored blocks): the host's brotli then compresses the pixels of the whole pack, some
-12 % smaller over the wire than the pictures' own deflate, and they decode to the same pixels.
+8 % smaller over the wire than the pictures' own deflate, and they decode to the same pixels.
 
 The same inputs give the same bytes: files in path order, JSON with sorted keys.
 """
