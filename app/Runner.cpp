@@ -70,6 +70,17 @@ Runner::~Runner() {
 // --- Start-up ---------------------------------------------------------------------------
 
 int Runner::run(const AppFactory& makeApp) {
+    const int exitCode = startAndRun(makeApp);
+    // A run refused before its first frame is over too: the page learns of a refused replay
+    // as of any other end, or it would say nothing at all.
+    if (!runEndTold_ && onRunEnd_) {
+        runEndTold_ = true;
+        onRunEnd_(exitCode);
+    }
+    return exitCode;
+}
+
+int Runner::startAndRun(const AppFactory& makeApp) {
     // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that. SDL
     // leaves SIGHUP (a closed terminal) alone, so a window stops on it like a headless run.
     installStopSignals(options_.headless);
@@ -414,8 +425,10 @@ int Runner::finishRun(FrameDriver& driver, Session& session) {
                 result = 1;
         }
     }
-    if (onRunEnd_)
+    if (onRunEnd_ && !runEndTold_) {
+        runEndTold_ = true;
         onRunEnd_(result);
+    }
     return result;
 }
 
