@@ -96,6 +96,23 @@ async function fromTheDesktop({ step, browser, site, output }) {
 }
 
 async function refusesAnotherSite({ step, browser, server, site }) {
+  await step('a cut recording is refused, and the page says why', async () => {
+    const cut = 'zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n' +
+      '00000t0000s0000g0000e0000\n';
+    const withCut = await serveSite(site, { extra: { '/cut.rec': cut } });
+    try {
+      const page = await browser.newPage();
+      await page.goto(withCut.url + '?replay=cut.rec&mute');
+      const why = await pageError(page);
+      console.log('     ' + why);
+      assert.match(why, /^The recording cannot be replayed: cut\.rec:6: the recording is cut short/);
+      assert.equal(await page.evaluate(() => window.zellivanExitCode), 2);
+      await page.close();
+    } finally {
+      await withCut.close();
+    }
+  });
+
   await step('a recording from another site is refused, and the page says so', async () => {
     const other = await serveSite(site, { extra: { '/bug.rec': 'zellivan-recording 3\n' } });
     try {
