@@ -43,6 +43,10 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
         ->check(CLI::Range(0, 1000000));
     // Hidden: the runner's tests drive its small demo instead of the game.
     cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
+    // Hidden: benchmarks draw (and present) every frame.
+    cli.add_flag("--draw-every-frame", o.drawEveryFrame,
+                 "Draw every frame, also one nobody sees or one that repeats the last")
+        ->group("");
 }
 
 // The same name, or another name for the same regular file (./bug.rec, a link, a hard link).

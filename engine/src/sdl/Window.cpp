@@ -204,7 +204,18 @@ bool Window::pumpEvents() {
         handleEvent(event);
     if (staleButton_ != StaleButton::None)
         readPressSdlDropped();
+    if (repaintAsked_)
+        repaint();
     return !quitRequested_;
+}
+
+// A frame that changes nothing is not presented again, so what the system lost of the window
+// (covered, resized, hidden) is shown again now, paused or not.
+void Window::repaint() {
+    repaintAsked_ = false;
+    RenderContext* context = RenderContext::getInstalled();
+    if (context && context->getWindow() == window_)
+        context->presentAgain();
 }
 
 Window::StaleButtonStep Window::stepStaleButton(StaleButton state, bool sdlDown, bool reallyDown) {
@@ -264,7 +275,7 @@ void Window::handleEvent(const SDL_Event& event) {
         case SDL_RENDER_DEVICE_RESET:
             // Render targets lost their pixels: the renderer may not count on what they held.
             if (RenderContext* context = RenderContext::getInstalled())
-                context->getRenderer().forgetTargetPixels();
+                context->forgetTargetPixels();
             break;
         default:
             break;
@@ -299,6 +310,19 @@ void Window::handleWindowEvent(const SDL_Event& event) {
                 Size pixels = getPixelSize();
                 onResize(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
             }
+            break;
+        default:
+            break;
+    }
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            repaintAsked_ = true;
             break;
         default:
             break;
