@@ -57,8 +57,9 @@ class WindowRepaintTest : public ::testing::Test {
         scene_->retain();
         cat_ = engine::Sprite::create(dir_ + "/cat.png");
         ASSERT_TRUE(cat_);
-        cat_->setPosition(engine::Point(kDevice.width / 2.f, kDevice.height / 2.f));
-        cat_->setScale(8.f);
+        // In the top half: a window shown upside down would show it in the bottom half.
+        cat_->setPosition(engine::Point(kDevice.width / 2.f, kDevice.height * 0.75f));
+        cat_->setScale(3.f);
         scene_->addChild(cat_);
     }
 
@@ -104,8 +105,9 @@ class WindowRepaintTest : public ::testing::Test {
         return true;
     }
 
-    // The window's middle pixel, read from the X server, is the picture's colour.
-    bool showsCatInTheMiddle(const std::string& import, const std::string& window) {
+    // The window, read from the X server, shows the picture a quarter down its middle, and not
+    // three quarters down.
+    bool showsTheCat(const std::string& import, const std::string& window) {
         const std::string shot = dir_ + "/window.png";
         runProcess({import, "-window", window, shot}, {{"DISPLAY", desktop_.display()}}, 30s);
         SDL_Surface* loaded = IMG_Load(shot.c_str());
@@ -115,11 +117,14 @@ class WindowRepaintTest : public ::testing::Test {
         SDL_FreeSurface(loaded);
         if (!rgba)
             return false;
-        const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) +
-                        (rgba->h / 2) * rgba->pitch + (rgba->w / 2) * 4;
-        const bool cat = p[0] == 230 && p[1] == 120 && p[2] == 30;
+        auto catAt = [rgba](int row) {
+            const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + row * rgba->pitch +
+                            (rgba->w / 2) * 4;
+            return p[0] == 230 && p[1] == 120 && p[2] == 30;
+        };
+        const bool shown = catAt(rgba->h / 4) && !catAt(rgba->h * 3 / 4);
         SDL_FreeSurface(rgba);
-        return cat;
+        return shown;
     }
 
     std::string windowId() {
@@ -161,13 +166,14 @@ TEST_F(WindowRepaintTest, AStillFrameIsNotPresentedButTheWindowIsRepaintedWhenAs
     ASSERT_TRUE(framesUntil([&] { return window_->isInBackground(); }));
     const std::uint64_t repaints = context_->getRepaints();
     desktop_.xdotool({"windowmap", window});
-    EXPECT_TRUE(framesUntil([&] {
-        return !window_->isInBackground() && context_->getRepaints() > repaints;
-    })) << "the exposed window was not shown again";
+    // (Without a window manager the focus may stay away: the window can still count as being in
+    // the background.)
+    EXPECT_TRUE(framesUntil([&] { return context_->getRepaints() > repaints; }))
+        << "the exposed window was not shown again";
     EXPECT_EQ(context_->getFramesDrawn(), 2u);
     const std::string import = findProgram("import");
     if (!import.empty()) {
-        EXPECT_TRUE(framesUntil([&] { return showsCatInTheMiddle(import, window); }))
+        EXPECT_TRUE(framesUntil([&] { return showsTheCat(import, window); }))
             << "the window does not show the frame";
     }
 }

@@ -32,13 +32,15 @@ const TYPES = {
 };
 
 // Serves the folder on 127.0.0.1 at a free port; counts the bytes of each file it sends.
-// Files named in `missing` answer 404, as on a host where they failed to upload.
-export async function serveSite(root, { missing = [] } = {}) {
+// Files named in `missing` answer 404, as on a host where they failed to upload; `extra` adds
+// files beside the site's ({ 'game.rec': '/path/to/it' }).
+export async function serveSite(root, { missing = [], extra = {} } = {}) {
   const sent = new Map();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
-    if (!file.startsWith(root + path.sep)) {
+    const added = Object.hasOwn(extra, name.slice(1)) ? extra[name.slice(1)] : null;
+    const file = added || path.join(root, path.normalize(name === '/' ? '/index.html' : name));
+    if (!added && !file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
       return;
     }

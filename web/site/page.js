@@ -41,13 +41,21 @@
     canvas.style.top = Math.floor((h - ch) / 2) + 'px';
   }
 
-  // Options from the address: ?autoplay[=games], ?mute, ?verbose.
+  // Options from the address: ?autoplay[=games], ?replay=NAME.rec (a recording beside the page,
+  // played back), ?mute, ?verbose, ?draw-every-frame (benchmarks: even a frame that repeats the
+  // last is drawn).
+  var query = new URLSearchParams(window.location.search);
+  // Only a plain file name: the recording comes from the page's own folder, nowhere else.
+  var replay = query.get('replay');
+  if (replay !== null && !/^[A-Za-z0-9][A-Za-z0-9._-]*\.rec$/.test(replay)) replay = null;
+
   function commandLine() {
     var args = ['--data-dir', '/zellivan', '--assets', '/assets'];
-    var query = new URLSearchParams(window.location.search);
-    if (query.has('autoplay')) args.push('--autoplay', '--games', query.get('autoplay') || '0');
+    if (replay) args.push('--replay', '/replay.rec');
+    else if (query.has('autoplay')) args.push('--autoplay', '--games', query.get('autoplay') || '0');
     if (query.has('mute')) args.push('--mute');
     if (query.has('verbose')) args.push('--verbose');
+    if (query.has('draw-every-frame')) args.push('--draw-every-frame');
     return args;
   }
 
@@ -131,6 +139,7 @@
   window.Module = {
     canvas: canvas,
     arguments: commandLine(),
+    zellivanReplay: replay,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.log(text); },
     setStatus: function (text) {

@@ -32,9 +32,11 @@ void BrowserLoop::frame() {
     if (over_)
         return;
     if (!step_()) {
-        // An autoplay run with a number of games is over; the page keeps its last frame.
+        // An autoplay run with a number of games, or a replay, is over; the page keeps its last
+        // frame (and its benchmark reads the figures).
         over_ = true;
         emscripten_cancel_main_loop();
+        EM_ASM(Module.zellivanRunOver = true;);
     }
     if (!firstFrameShown_) {
         // The page takes its loading screen away.

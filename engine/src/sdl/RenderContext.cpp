@@ -190,6 +190,14 @@ bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
         flags |= SDL_RENDERER_PRESENTVSYNC;
     }
     sdlRenderer_ = SDL_CreateRenderer(window, -1, flags);
+    int profile = 0, major = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    if (!sdlRenderer_ && profile == SDL_GL_CONTEXT_PROFILE_ES && major >= 3) {
+        // A window that asked for ES 3 (WebGL 2) where there is only ES 2 (WebGL 1).
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        sdlRenderer_ = SDL_CreateRenderer(window, -1, flags);
+    }
     if (!sdlRenderer_) {
         static bool reported = false;
         if (!reported) {
