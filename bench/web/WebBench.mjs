@@ -18,7 +18,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
-import { openGame, serveSite, sleep, startBrowser } from '../../tests/web/lib.mjs';
+import { countWebGLCalls, openGame, serveSite, sleep, startBrowser } from '../../tests/web/lib.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build/web/site');
@@ -65,31 +65,6 @@ function desktopFigures() {
   const out = execFileSync(path.join(root, 'build/default/bench/FrameCostBench'), [recording],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   return JSON.parse(out.trim().split('\n').pop());
-}
-
-// Counts every WebGL call and notes which context the page asked for; installed before the
-// page's own scripts run.
-function countWebGLCalls() {
-  window.zellivanGL = { asked: [], calls: {} };
-  const getContext = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
-    if (/webgl/.test(type)) window.zellivanGL.asked.push(type);
-    return getContext.call(this, type, ...rest);
-  };
-  for (const [label, kind] of [['webgl2', window.WebGL2RenderingContext],
-    ['webgl', window.WebGLRenderingContext]]) {
-    if (!kind) continue;
-    for (const name of Object.getOwnPropertyNames(kind.prototype)) {
-      const descriptor = Object.getOwnPropertyDescriptor(kind.prototype, name);
-      if (!descriptor || typeof descriptor.value !== 'function' || name === 'constructor') continue;
-      const original = descriptor.value;
-      kind.prototype[name] = function (...args) {
-        const key = `${label}.${name}`;
-        window.zellivanGL.calls[key] = (window.zellivanGL.calls[key] || 0) + 1;
-        return original.apply(this, args);
-      };
-    }
-  }
 }
 
 // A page showing the game at the device's size in canvas pixels, replaying the recording.

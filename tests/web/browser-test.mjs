@@ -8,8 +8,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  Fingers, cats, dump, nodes, openGame, pagePoint, serveSite, shownTexts, sleep, startBrowser,
-  waitForFirstFrame, waitForScene,
+  Fingers, cats, countWebGLCalls, dump, nodes, openGame, pagePoint, serveSite, shownTexts, sleep,
+  startBrowser, waitForFirstFrame, waitForScene,
 } from './lib.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -131,10 +131,28 @@ function storedHighScore(page) {
   }));
 }
 
-const server = await serveSite(site);
+// A recording of a first start: three seconds of nothing, then one tap on the first How to Play
+// page (a version-1 recording: no start state, played in the page's fresh folder).
+const frame = 'frame 0.0166666675\n';
+fs.writeFileSync(path.join(output, 'one-tap.rec'), 'zellivan-recording 1\ndevice 750 1334\n' +
+  frame.repeat(180) + 'down 375 667 0\n' + frame + 'up 375 667 0\n' + frame.repeat(60));
+
+// What the page has drawn and presented, as its frame statistics and WebGL calls say.
+async function drawing(page) {
+  return page.evaluate(() => {
+    const stats = window.zellivanFrameStats(false);
+    const calls = window.zellivanGL.calls;
+    const presenting = ['drawArrays', 'drawElements', 'blitFramebuffer', 'clear']
+      .reduce((sum, name) => sum + (calls['webgl2.' + name] || 0) + (calls['webgl.' + name] || 0), 0);
+    return { frames: stats.frames, drawn: stats.drawn, presenting };
+  });
+}
+
+const server = await serveSite(site, { extra: { 'one-tap.rec': path.join(output, 'one-tap.rec') } });
 const { browser, close } = await startBrowser();
 try {
-  const page = await openGame(browser, server.url, consoleLines);
+  const page = await openGame(browser, server.url, consoleLines,
+    (p) => p.evaluateOnNewDocument(countWebGLCalls));
   const fingers = await Fingers.of(page);
 
   await step('a fresh profile shows the four How to Play pages, then the title', async () => {
@@ -184,6 +202,26 @@ try {
     assert.equal(popup.best, popup.score, 'the first game sets the best score');
     await sleep(800);
     await page.screenshot({ path: path.join(output, 'popup.png') });
+  });
+
+  await step('the still popup is neither drawn nor presented again; the page draws with WebGL 2 and copies by blits', async () => {
+    // Once the popup has come in and the cats are back on the floor, frames run on and draw
+    // nothing: not one WebGL draw, clear or blit over 30 of them.
+    const deadline = Date.now() + 20000;
+    let still = false;
+    while (!still) {
+      assert.ok(Date.now() < deadline, 'the popup was drawn on every frame');
+      const before = await drawing(page);
+      let after = before;
+      while (after.frames < before.frames + 30) {
+        await sleep(50);
+        after = await drawing(page);
+      }
+      still = after.drawn === before.drawn && after.presenting === before.presenting;
+    }
+    const gl = await page.evaluate(() => window.zellivanGL);
+    assert.ok(gl.asked.includes('webgl2'), `the page asked for ${gl.asked}`);
+    assert.ok(gl.calls['webgl2.blitFramebuffer'] > 0, 'no blit: the still layer was drawn');
   });
 
   await step('Play Again starts a new game', async () => {
@@ -237,6 +275,17 @@ try {
     await startLevel(again, touch);
     const popup = popupOf(await getCaught(again, touch));
     assert.equal(popup.best, best, 'the best score from before the reload');
+  });
+
+  await step('a recording beside the page is played back (?replay=NAME.rec)', async () => {
+    const context = await browser.createBrowserContext();
+    const replay = await openGame(context, server.url + '?replay=one-tap.rec&mute', consoleLines);
+    await waitFor(() => replay.evaluate(() => !!Module.zellivanRunOver), (over) => over,
+      'the replay to end', 30000);
+    const texts = shownTexts(await dump(replay));
+    assert.ok(texts.includes('Step Two: Cats chase finger'), JSON.stringify(texts));
+    assert.ok(!texts.some((t) => t.startsWith('Step One')), JSON.stringify(texts));
+    await context.close();
   });
 
   await step('the page says so when a file fails to load or WebGL is missing', async () => {

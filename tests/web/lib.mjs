@@ -92,11 +92,13 @@ export async function startBrowser() {
 }
 
 // Opens the site in a phone-sized page with touch; resolves once the first frame is drawn.
-export async function openGame(browser, url, consoleLines = []) {
+// `beforeLoad(page)` runs first (to install something before the page's scripts run).
+export async function openGame(browser, url, consoleLines = [], beforeLoad = null) {
   const page = await browser.newPage();
   page.on('console', (message) => consoleLines.push(message.text()));
   page.on('pageerror', (error) => consoleLines.push('page error: ' + error.message));
   await page.setViewport(PHONE);
+  if (beforeLoad) await beforeLoad(page);
   await page.goto(url);
   await waitForFirstFrame(page);
   return page;
@@ -187,5 +189,31 @@ export class Fingers {
     await this.press(point);
     await sleep(60);
     await this.lift();
+  }
+}
+
+// Counts every WebGL call (window.zellivanGL.calls, by "webgl2.name" or "webgl.name") and notes
+// which contexts the page asked for (window.zellivanGL.asked). For page.evaluateOnNewDocument:
+// it must be in place before the page's own scripts run.
+export function countWebGLCalls() {
+  window.zellivanGL = { asked: [], calls: {} };
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    if (/webgl/.test(type)) window.zellivanGL.asked.push(type);
+    return getContext.call(this, type, ...rest);
+  };
+  for (const [label, kind] of [['webgl2', window.WebGL2RenderingContext],
+    ['webgl', window.WebGLRenderingContext]]) {
+    if (!kind) continue;
+    for (const name of Object.getOwnPropertyNames(kind.prototype)) {
+      const descriptor = Object.getOwnPropertyDescriptor(kind.prototype, name);
+      if (!descriptor || typeof descriptor.value !== 'function' || name === 'constructor') continue;
+      const original = descriptor.value;
+      kind.prototype[name] = function (...args) {
+        const key = `${label}.${name}`;
+        window.zellivanGL.calls[key] = (window.zellivanGL.calls[key] || 0) + 1;
+        return original.apply(this, args);
+      };
+    }
   }
 }
