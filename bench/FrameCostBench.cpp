@@ -33,9 +33,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string data = pattern + "/data";
-    std::vector<const char*> args = {
-        "zellivan",   "--headless", "--replay",           argv[1],    "--data-dir",
-        data.c_str(), "--mute",     "--draw-every-frame", "--assets", ZELLIVAN_ASSETS_DIR};
+    // Headless, the runner draws every frame when asked (setDrawEveryFrame below).
+    std::vector<const char*> args = {"zellivan", "--headless", "--replay",
+                                     argv[1],    "--data-dir", data.c_str(),
+                                     "--mute",   "--assets",   ZELLIVAN_ASSETS_DIR};
     runner::Options options;
     if (auto exitCode = runner::parseOptions(static_cast<int>(args.size()), args.data(), options))
         return *exitCode;

@@ -12,7 +12,10 @@
 //     second, shorter replay with every call counted (counting slows it, so it is not timed).
 //
 //   node bench/web/WebBench.mjs [--recording FILE] [--loads N] [--count-seconds S]
+//                               [--baseline-site DIR --baseline-desktop FRAMECOSTBENCH]
 //   (bench/web/run builds first; the recording defaults to bench/data/autoplay-750x1334.rec)
+// With a baseline (an older build's site, whose page takes ?replay, and its FrameCostBench), its
+// replays run first in the same run, for figures before and after.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -28,6 +31,8 @@ const argument = (name, fallback) => {
 };
 const recording = path.resolve(argument('--recording', path.join(root, 'bench/data/autoplay-750x1334.rec')));
 const loads = Number(argument('--loads', 3));
+const baselineSite = argument('--baseline-site', null);
+const baselineDesktop = argument('--baseline-desktop', null);
 const countSeconds = Number(argument('--count-seconds', 15));
 const FRAME_BUDGET_MS = 1000 / 60;
 const ms = (x) => `${x.toFixed(3).padStart(8)} ms`;
@@ -61,8 +66,8 @@ function transferred(sent) {
 }
 
 // The desktop build on the same recording: headless, every frame drawn, llvmpipe as configured.
-function desktopFigures() {
-  const out = execFileSync(path.join(root, 'build/default/bench/FrameCostBench'), [recording],
+function desktopFigures(program) {
+  const out = execFileSync(program, [recording],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   return JSON.parse(out.trim().split('\n').pop());
 }
@@ -76,61 +81,53 @@ async function replayPage(browser, url, device) {
   return { context, page, open: () => page.goto(url) };
 }
 
-const device = deviceOf(recording);
-const frames = fs.readFileSync(recording, 'utf8').split('\n').filter((l) => l.startsWith('frame')).length;
-console.log(`recording ${path.relative(root, recording)}: ${device.width} x ${device.height}, ${frames} frames`);
-const desktop = desktopFigures();
-const server = await serveSite(site, { extra: { 'bench.rec': recording } });
-const { browser, close } = await startBrowser();
-try {
-  // Each load in a fresh context (empty storage) over a server that forbids caching.
-  const firstFrames = [];
-  for (let i = 0; i < loads; i++) {
-    const context = await browser.createBrowserContext();
-    const page = await openGame(context, server.url + '?mute');
-    firstFrames.push(await page.evaluate(() => window.zellivanPage.firstFrameAt) / 1000);
-    await context.close();
-  }
-  transferred(server.sent);
-  console.log(`page load to first drawn frame (goal: 1.5 s): median ${median(firstFrames).toFixed(3)} s ` +
-    `of ${loads} (${firstFrames.map((s) => s.toFixed(3)).join(', ')}); ` +
-    `goal ${median(firstFrames) <= 1.5 ? 'met' : 'MISSED'}`);
-
-  // The timed replay, to its end.
-  const replayUrl = server.url + '?replay=bench.rec&mute&draw-every-frame';
-  const timed = await replayPage(browser, replayUrl, device);
+// The replay in a fresh page of the site, to its end: its frames' cost, canvas and pace.
+async function timedReplay(browser, url, device) {
+  const timed = await replayPage(browser, url, device);
   const started = Date.now();
   await timed.open();
-  // Polled from here: one wait longer than the protocol's timeout would fail.
+  // Polled from here: one wait longer than the protocol's timeout would fail. (An older build
+  // does not say that its run is over; its frame count does.)
   const deadline = started + (frames / 60) * 4000 + 60000;
-  while (!(await timed.page.evaluate(() => !!(window.Module && window.Module.zellivanRunOver)))) {
+  let web;
+  for (;;) {
+    web = await timed.page.evaluate(() => (window.Module && window.zellivanFrameStats &&
+      Module.calledRun ? { ...window.zellivanFrameStats(false), over: !!Module.zellivanRunOver } : null));
+    if (web && (web.over || web.frames + 1 >= frames)) break;
     if (Date.now() > deadline) throw new Error('the replay in the browser did not end');
     await sleep(1000);
   }
   const seconds = (Date.now() - started) / 1000;
-  const web = await timed.page.evaluate(() => window.zellivanFrameStats(false));
   const canvas = await timed.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   await timed.context.close();
+  return { web, seconds, canvas };
+}
 
-  console.log(`\neach frame's cost replaying the game, every frame drawn, canvas ${canvas[0]} x ` +
+function report(label, run, desktop) {
+  const { web, seconds, canvas } = run;
+  console.log(`\n${label}each frame's cost replaying the game, every frame drawn, canvas ${canvas[0]} x ` +
     `${canvas[1]} (budget ${FRAME_BUDGET_MS.toFixed(3)} ms; first frame apart):`);
-  console.log(`  ${''.padEnd(34)} ${'mean'.padStart(11)} ${'p99'.padStart(11)} ${'busiest'.padStart(11)} ${'first'.padStart(11)}`);
-  const row = (name, s) => console.log(`  ${name.padEnd(34)} ${ms(s.meanMs)} ${ms(s.p99Ms)} ${ms(s.maxMs)} ${ms(s.firstMs)}`);
+  console.log(`  ${''.padEnd(36)} ${'mean'.padStart(11)} ${'p99'.padStart(11)} ${'busiest'.padStart(11)} ${'first'.padStart(11)}`);
+  const figure = (x) => (typeof x === 'number' ? ms(x) : '       -   ');
+  const row = (name, f) => console.log(`  ${name.padEnd(36)} ${figure(f.meanMs)} ${figure(f.p99Ms)} ` +
+    `${figure(f.maxMs)} ${figure(f.firstMs)}`);
   row('browser (main thread)', web);
   row('desktop, measured the same way', desktop.frameCost);
   row('desktop, with the wait for llvmpipe', desktop.withWait);
-  const ratio = (a, b) => `${(a / b).toFixed(2)} x`;
-  console.log(`  browser / desktop measured the same way: mean ${ratio(web.meanMs, desktop.frameCost.meanMs)}, ` +
-    `p99 ${ratio(web.p99Ms, desktop.frameCost.p99Ms)}, busiest ${ratio(web.maxMs, desktop.frameCost.maxMs)}` +
-    ` (goal for the mean: 3 x; ${web.meanMs <= 3 * desktop.frameCost.meanMs ? 'met' : 'MISSED'})`);
-  console.log(`  browser / desktop with the wait: mean ${ratio(web.meanMs, desktop.withWait.meanMs)}, ` +
-    `p99 ${ratio(web.p99Ms, desktop.withWait.p99Ms)}, busiest ${ratio(web.maxMs, desktop.withWait.maxMs)}` +
-    ` (${web.meanMs <= 3 * desktop.withWait.meanMs ? 'met' : 'MISSED'})`);
+  const ratio = (a, b) => (typeof a === 'number' ? `${(a / b).toFixed(2)} x` : '-');
+  for (const [name, d] of [['measured the same way', desktop.frameCost], ['with the wait', desktop.withWait]]) {
+    console.log(`  browser / desktop ${name}: mean ${ratio(web.meanMs, d.meanMs)}, ` +
+      `p99 ${ratio(web.p99Ms, d.p99Ms)}, busiest ${ratio(web.maxMs, d.maxMs)}` +
+      ` (goal for the mean: 3 x; ${web.meanMs <= 3 * d.meanMs ? 'met' : 'MISSED'})`);
+  }
   console.log(`  the browser ran ${web.frames + 1} frames in ${seconds.toFixed(1)} s, page load included ` +
     `(${((web.frames + 1) / seconds).toFixed(1)} a second; it draws one per animation frame)`);
+}
 
-  // Where it spends: the same replay with every WebGL call counted, for a while.
-  const counted = await replayPage(browser, replayUrl, device);
+// The replay again for a while, every WebGL call counted: which WebGL, which copies, how many
+// calls a drawn frame.
+async function countedReplay(browser, url, device, label) {
+  const counted = await replayPage(browser, url, device);
   await counted.page.evaluateOnNewDocument(countWebGLCalls);
   await counted.open();
   await counted.page.waitForFunction(() => window.zellivanPage && window.zellivanPage.firstFrameAt,
@@ -147,16 +144,53 @@ try {
   const total = calls.reduce((sum, [, n]) => sum + n, 0);
   const used = calls.some(([n]) => n.startsWith('webgl2.')) ? 'WebGL 2' : 'WebGL 1';
   const has = (name) => calls.some(([n]) => n.endsWith('.' + name));
-  const copies = has('blitFramebuffer') ? 'blitFramebuffer' : has('copyTexSubImage2D')
-    ? 'copyTexSubImage2D' : 'none: the still layer is drawn';
-  console.log(`\nwhere the browser spends (${countSeconds} s of the replay, ${drawn} frames drawn, ` +
+  const copies = ['copyTexSubImage2D', 'blitFramebuffer'].filter(has).join(' and ') ||
+    'none: the still layer is drawn';
+  console.log(`\n${label}where the browser spends (${countSeconds} s of the replay, ${drawn} frames drawn, ` +
     `every WebGL call counted): the page asked for ${after.asked.join(', ') || 'nothing'} and draws with ${used}; ` +
     `the driver's copies: ${copies}`);
   console.log(`  ${(total / Math.max(1, drawn)).toFixed(1)} WebGL calls per drawn frame; the most made:`);
   for (const [name, n] of calls.slice(0, 14)) {
     console.log(`    ${name.padEnd(40)} ${(n / Math.max(1, drawn)).toFixed(2).padStart(7)} a frame`);
   }
+}
+
+const device = deviceOf(recording);
+const frames = fs.readFileSync(recording, 'utf8').split('\n').filter((l) => l.startsWith('frame')).length;
+console.log(`recording ${path.relative(root, recording)}: ${device.width} x ${device.height}, ${frames} frames`);
+const desktopBefore = baselineDesktop ? desktopFigures(path.resolve(baselineDesktop)) : null;
+const desktop = desktopFigures(path.join(root, 'build/default/bench/FrameCostBench'));
+const server = await serveSite(site, { extra: { 'bench.rec': recording } });
+const baselineServer = baselineSite
+  ? await serveSite(path.resolve(baselineSite), { extra: { 'bench.rec': recording } }) : null;
+const { browser, close } = await startBrowser();
+try {
+  // Each load in a fresh context (empty storage) over a server that forbids caching.
+  const firstFrames = [];
+  for (let i = 0; i < loads; i++) {
+    const context = await browser.createBrowserContext();
+    const page = await openGame(context, server.url + '?mute');
+    firstFrames.push(await page.evaluate(() => window.zellivanPage.firstFrameAt) / 1000);
+    await context.close();
+  }
+  transferred(server.sent);
+  console.log(`page load to first drawn frame (goal: 1.5 s): median ${median(firstFrames).toFixed(3)} s ` +
+    `of ${loads} (${firstFrames.map((s) => s.toFixed(3)).join(', ')}); ` +
+    `goal ${median(firstFrames) <= 1.5 ? 'met' : 'MISSED'}`);
+
+  // The timed replays, to their end (an older build draws every frame without being asked).
+  const replayUrl = server.url + '?replay=bench.rec&mute&draw-every-frame';
+  if (baselineServer) {
+    const before = await timedReplay(browser, baselineServer.url + '?replay=bench.rec&mute', device);
+    report('BEFORE (baseline): ', before, desktopBefore || desktop);
+  }
+  report(baselineServer ? 'AFTER (this build): ' : '', await timedReplay(browser, replayUrl, device), desktop);
+
+  // Where it spends: the same replay with every WebGL call counted, for a while.
+  if (baselineServer) await countedReplay(browser, baselineServer.url + '?replay=bench.rec&mute', device, 'BEFORE (baseline): ');
+  await countedReplay(browser, replayUrl, device, baselineServer ? 'AFTER (this build): ' : '');
 } finally {
   await close();
   await server.close();
+  if (baselineServer) await baselineServer.close();
 }

@@ -142,7 +142,7 @@ async function drawing(page) {
   return page.evaluate(() => {
     const stats = window.zellivanFrameStats(false);
     const calls = window.zellivanGL.calls;
-    const presenting = ['drawArrays', 'drawElements', 'blitFramebuffer', 'clear']
+    const presenting = ['drawArrays', 'drawElements', 'blitFramebuffer', 'copyTexSubImage2D', 'clear']
       .reduce((sum, name) => sum + (calls['webgl2.' + name] || 0) + (calls['webgl.' + name] || 0), 0);
     return { frames: stats.frames, drawn: stats.drawn, presenting };
   });
@@ -204,7 +204,7 @@ try {
     await page.screenshot({ path: path.join(output, 'popup.png') });
   });
 
-  await step('the still popup is neither drawn nor presented again; the page draws with WebGL 2 and copies by blits', async () => {
+  await step('the still popup is neither drawn nor presented again; the page draws with WebGL 2 and copies through the driver', async () => {
     // Once the popup has come in and the cats are back on the floor, frames run on and draw
     // nothing: not one WebGL draw, clear or blit over 30 of them.
     const deadline = Date.now() + 20000;
@@ -221,7 +221,7 @@ try {
     }
     const gl = await page.evaluate(() => window.zellivanGL);
     assert.ok(gl.asked.includes('webgl2'), `the page asked for ${gl.asked}`);
-    assert.ok(gl.calls['webgl2.blitFramebuffer'] > 0, 'no blit: the still layer was drawn');
+    assert.ok(gl.calls['webgl2.copyTexSubImage2D'] > 0, 'no copy: the still layer was drawn');
   });
 
   await step('Play Again starts a new game', async () => {
@@ -285,6 +285,26 @@ try {
     const texts = shownTexts(await dump(replay));
     assert.ok(texts.includes('Step Two: Cats chase finger'), JSON.stringify(texts));
     assert.ok(!texts.some((t) => t.startsWith('Step One')), JSON.stringify(texts));
+    await context.close();
+  });
+
+  await step('a browser with WebGL 1 only: the page plays, its still layer copied by copyTexSubImage2D', async () => {
+    const context = await browser.createBrowserContext();
+    // Every frame drawn: a still page would otherwise draw nothing, copies included.
+    const webgl1 = await openGame(context, server.url + '?mute&draw-every-frame', consoleLines, async (p) => {
+      await p.evaluateOnNewDocument(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+      });
+      await p.evaluateOnNewDocument(countWebGLCalls);
+    });
+    await waitForScene(webgl1, has('How to Play'), 'the first How to Play page');
+    await waitFor(() => webgl1.evaluate(() => window.zellivanGL.calls['webgl.copyTexSubImage2D'] || 0),
+      (n) => n > 0, 'a copy of the still layer', 20000);
+    const gl = await webgl1.evaluate(() => window.zellivanGL);
+    assert.ok(!Object.keys(gl.calls).some((name) => name.startsWith('webgl2.')), 'WebGL 2 was used');
     await context.close();
   });
 

@@ -149,7 +149,10 @@ TextureCopier::TextureCopier(SDL_Renderer* sdlRenderer) : sdl_(sdlRenderer) {
     gl_ = std::make_unique<Gl>();
     gl_->load(name == "opengl");
     const char* asked = SDL_GetHint("ZELLIVAN_TEXTURE_COPY");
-    for (Method m : {Method::CopyImage, Method::Blit, Method::CopyTexImage}) {
+    // A copy from a framebuffer before a blit: in the browser's GPU process (SwiftShader) the
+    // blits held the page at about 50 frames a second where the copies kept 60; on llvmpipe the
+    // three cost the same.
+    for (Method m : {Method::CopyImage, Method::CopyTexImage, Method::Blit}) {
         if (methodWorks(m) && (!asked || std::strcmp(asked, nameOf(m)) == 0)) {
             method_ = m;
             return;

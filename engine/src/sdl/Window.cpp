@@ -59,9 +59,9 @@ std::unique_ptr<Window> Window::create(const std::string& title, const Size& dev
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
 #ifdef __EMSCRIPTEN__
-    // WebGL 2 where the browser has it (RenderContext falls back to WebGL 1): its blits copy the
-    // renderer's still layer instead of drawing it. SDL's GLES renderer keeps a window that is
-    // made for GL with an ES 3 context; otherwise it makes the window again for ES 2.
+    // WebGL 2 where the browser has it (RenderContext falls back to WebGL 1; both copy the
+    // renderer's still layer through the driver). SDL's GLES renderer keeps a window that is made
+    // for GL with an ES 3 context; otherwise it makes the window again for ES 2.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
