@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceLiterals.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/ParticleSystem.h"
@@ -330,11 +331,8 @@ std::vector<std::string> assetLiterals(const std::string& source) {
         const std::size_t end = text.find("};", table);
         text.erase(table, end == std::string::npos ? std::string::npos : end - table);
     }
-    static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), literal);
-         it != std::sregex_iterator(); ++it) {
-        const std::string s = (*it)[1].str();
+    for (const std::string& s : assettest::stringLiterals(text)) {
         if (isAssetName(s) && !isRuntimeName(s)) {
             out.push_back(s);
         }
@@ -350,10 +348,7 @@ std::set<std::string> namesUsedByTheGame() {
         if (ext != ".cpp" && ext != ".h") {
             continue;
         }
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        for (const std::string& literal : assetLiterals(text.str())) {
+        for (const std::string& literal : assetLiterals(assettest::readText(entry.path()))) {
             for (const std::string& name : expand(literal)) {
                 names.insert(name);
             }
