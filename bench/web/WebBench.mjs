@@ -14,8 +14,8 @@
 //   node bench/web/WebBench.mjs [--recording FILE] [--loads N] [--count-seconds S]
 //                               [--baseline-site DIR --baseline-desktop FRAMECOSTBENCH]
 //   (bench/web/run builds first; the recording defaults to bench/data/autoplay-750x1334.rec)
-// With a baseline (an older build's site, whose page takes ?replay, and its FrameCostBench), its
-// replays run first in the same run, for figures before and after.
+// With a baseline (an older build's site, whose page takes ?replay=URL, and its FrameCostBench),
+// its replays run first in the same run, for figures before and after.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -92,7 +92,7 @@ async function timedReplay(browser, url, device) {
   let web;
   for (;;) {
     web = await timed.page.evaluate(() => (window.Module && window.zellivanFrameStats &&
-      Module.calledRun ? { ...window.zellivanFrameStats(false), over: !!Module.zellivanRunOver } : null));
+      Module.calledRun ? { ...window.zellivanFrameStats(false), over: window.zellivanExitCode !== undefined } : null));
     if (web && (web.over || web.frames + 1 >= frames)) break;
     if (Date.now() > deadline) throw new Error('the replay in the browser did not end');
     await sleep(1000);
@@ -160,9 +160,9 @@ const frames = fs.readFileSync(recording, 'utf8').split('\n').filter((l) => l.st
 console.log(`recording ${path.relative(root, recording)}: ${device.width} x ${device.height}, ${frames} frames`);
 const desktopBefore = baselineDesktop ? desktopFigures(path.resolve(baselineDesktop)) : null;
 const desktop = desktopFigures(path.join(root, 'build/default/bench/FrameCostBench'));
-const server = await serveSite(site, { extra: { 'bench.rec': recording } });
-const baselineServer = baselineSite
-  ? await serveSite(path.resolve(baselineSite), { extra: { 'bench.rec': recording } }) : null;
+const extra = { '/bench.rec': fs.readFileSync(recording, 'utf8') };
+const server = await serveSite(site, { extra });
+const baselineServer = baselineSite ? await serveSite(path.resolve(baselineSite), { extra }) : null;
 const { browser, close } = await startBrowser();
 try {
   // Each load in a fresh context (empty storage) over a server that forbids caching.

@@ -14,6 +14,7 @@ import {
 import { run as drawingTests } from './drawing-test.mjs';
 import { run as loadingTests } from './loading-test.mjs';
 import { run as offlineTests } from './offline-test.mjs';
+import { run as replayTests } from './replay-test.mjs';
 import { getCaught, has, popupOf, startLevel, tapScene, throughHowToPlay } from './play.mjs';
 import { run as screenTests } from './screen-test.mjs';
 import { run as storageTests } from './storage-test.mjs';
@@ -225,7 +226,7 @@ async function gameTests({ browser, server }) {
 // Each group on its own browser profile; ZELLIVAN_WEB_TESTS=screen,offline runs only those.
 const groups = {
   game: gameTests, screen: screenTests, offline: offlineTests, storage: storageTests,
-  loading: loadingTests, drawing: drawingTests,
+  loading: loadingTests, replay: replayTests, drawing: drawingTests,
 };
 const chosen = (process.env.ZELLIVAN_WEB_TESTS || Object.keys(groups).join(',')).split(',');
 const server = await serveSite(site);

@@ -1,11 +1,8 @@
-// How the page draws: a still screen makes no WebGL call that draws, the still layer is copied
-// through the driver in WebGL 2 and in a browser that has WebGL 1 alone, and a recording beside
-// the page is played back.
+// How the page draws: a still screen makes no WebGL call that draws, and the still layer is
+// copied through the driver in WebGL 2 and in a browser that has WebGL 1 alone.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import {
-  Fingers, countWebGLCalls, dump, openGame, serveSite, shownTexts, sleep, waitFor, waitForScene,
+  Fingers, countWebGLCalls, openGame, serveSite, sleep, waitFor, waitForScene,
 } from './lib.mjs';
 import { getCaught, has, startLevel, throughHowToPlay } from './play.mjs';
 
@@ -36,14 +33,8 @@ async function holdsStill(page, timeoutMs) {
   return false;
 }
 
-export async function run({ step, browser, site, output, consoleLines }) {
-  // A recording of a first start: three seconds of nothing, then one tap on the first How to
-  // Play page (a version-1 recording: no start state, played in the page's fresh folder).
-  const frame = 'frame 0.0166666675\n';
-  const recording = path.join(output, 'one-tap.rec');
-  fs.writeFileSync(recording, 'zellivan-recording 1\ndevice 750 1334\n' + frame.repeat(180) +
-    'down 375 667 0\n' + frame + 'up 375 667 0\n' + frame.repeat(60));
-  const server = await serveSite(site, { extra: { 'one-tap.rec': recording } });
+export async function run({ step, browser, site, consoleLines }) {
+  const server = await serveSite(site);
   try {
     await step('the still popup is neither drawn nor presented again; the page draws with WebGL 2 and copies through the driver', async () => {
       const page = await openGame(browser, server.url + '?mute', consoleLines,
@@ -79,17 +70,6 @@ export async function run({ step, browser, site, output, consoleLines }) {
         (n) => n > 0, 'a copy of the still layer', 20000);
       const gl = await page.evaluate(() => window.zellivanGL);
       assert.ok(!Object.keys(gl.calls).some((name) => name.startsWith('webgl2.')), 'WebGL 2 was used');
-      await context.close();
-    });
-
-    await step('a recording beside the page is played back (?replay=NAME.rec)', async () => {
-      const context = await browser.createBrowserContext();
-      const replay = await openGame(context, server.url + '?replay=one-tap.rec&mute', consoleLines);
-      await waitFor(() => replay.evaluate(() => !!Module.zellivanRunOver), (over) => over,
-        'the replay to end', 30000);
-      const texts = shownTexts(await dump(replay));
-      assert.ok(texts.includes('Step Two: Cats chase finger'), JSON.stringify(texts));
-      assert.ok(!texts.some((t) => t.startsWith('Step One')), JSON.stringify(texts));
       await context.close();
     });
   } finally {

@@ -32,11 +32,9 @@ void BrowserLoop::frame() {
     if (over_)
         return;
     if (!step_()) {
-        // An autoplay run with a number of games, or a replay, is over; the page keeps its last
-        // frame (and its benchmark reads the figures).
+        // An autoplay run with a number of games is over; the page keeps its last frame.
         over_ = true;
         emscripten_cancel_main_loop();
-        EM_ASM(Module.zellivanRunOver = true;);
     }
     if (!firstFrameShown_) {
         // The page takes its loading screen away.
