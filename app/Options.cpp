@@ -64,6 +64,10 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     // Hidden: the runner's tests drive its small demo instead of the game. (First, so that
     // --help's last group is a shown one and ends without a second blank line.)
     cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
+    // Hidden: benchmarks draw (and present) every frame.
+    cli.add_flag("--draw-every-frame", o.drawEveryFrame,
+                 "Draw every frame, also one nobody sees or one that repeats the last")
+        ->group("");
 
     OptionGroup playing{cli, "Playing"};
     playing.option("--device", device, "WxH",

@@ -39,6 +39,8 @@ struct Options {
     // Autoplay: how long each game's popup stays up once still (someone watching reads it).
     float popupReadingSeconds = 0.f;
     bool demo = false;  // the runner's own demo instead of the game (runner tests)
+    // Benchmarks: every frame drawn, one nobody sees (headless) or one that repeats the last.
+    bool drawEveryFrame = false;
 };
 
 // Fills options from the command line. Returns an exit code when the program should stop

@@ -295,7 +295,7 @@ bool Runner::openDisplay() {
             return false;
         }
         // Frames nobody sees are not drawn; a screen capture asks for its frame.
-        context_->setDrawEveryFrame(drawEveryFrame_);
+        context_->setDrawEveryFrame(drawEveryFrame_ || options_.drawEveryFrame);
     } else {
         // The title comes from the application's view once it has launched.
         window_ = engine::Window::create("Zellivan", options_.device);
@@ -309,6 +309,8 @@ bool Runner::openDisplay() {
         }
         engine::RenderContext* context = context_.get();
         window_->setViewportSource([context] { return context->getViewport(); });
+        // A frame that repeats the last one is neither drawn nor presented.
+        context_->setSkipsUnchangedFrames(!options_.drawEveryFrame);
     }
     context_->install();
     return true;

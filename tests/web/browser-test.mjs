@@ -11,6 +11,7 @@ import {
   Fingers, cats, dump, nodes, openGame, pagePoint, sceneAt, serveSite, shownTexts, sleep, startBrowser,
   storedRecords, waitFor, waitForFirstFrame, waitForScene,
 } from './lib.mjs';
+import { run as drawingTests } from './drawing-test.mjs';
 import { GAME_MISSED, run as loadingTests } from './loading-test.mjs';
 import { run as offlineTests } from './offline-test.mjs';
 import { run as replayTests } from './replay-test.mjs';
@@ -227,7 +228,7 @@ async function gameTests({ step, browser, server, consoleLines }) {
 // only those. Each group hears its own pages, and every page's lines are kept.
 const groups = {
   game: gameTests, screen: screenTests, offline: offlineTests, storage: storageTests,
-  loading: loadingTests, replay: replayTests,
+  loading: loadingTests, replay: replayTests, drawing: drawingTests,
 };
 const chosen = (process.env.ZELLIVAN_WEB_TESTS || Object.keys(groups).join(',')).split(',');
 const linesOf = {};
