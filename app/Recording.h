@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ inline constexpr std::size_t kSettingsBytesPerLine = 1024;
 inline constexpr std::uint64_t kFramesPerCheck = 600;
 // A frame longer than this is not something the window ever hands the game.
 inline constexpr double kMaxRecordedDelta = 1.0;
+// A frame's input is bounded as a script's is: it is all delivered inside the frame, where no
+// stop signal is heard (the session never gives a frame more, so no recording holds more).
+inline constexpr int kMaxInputBeforeAFrame = kMaxCommandsBeforeAFrame;
 // Headless and scripted frames; a version 3 file's first frame has this delta unless it says.
 inline constexpr float kFixedFrameDelta = 1.f / 60.f;
 
@@ -134,6 +138,10 @@ class RecordingReader {
     // The scene as the checks so far describe it: each node's latest digests.
     const SceneDigest& checkedScene() const { return checkedScene_; }
     const ParseError& error() const { return error_; }
+    // Asked every few thousand lines: true stops the reading there with an error, and
+    // stopped() true (a stop signal is heard while a long file is read through).
+    void setStopRequest(std::function<bool()> requested) { stopRequested_ = std::move(requested); }
+    bool stopped() const { return stopped_; }
     std::uint64_t framesRead() const { return framesRead_; }
     int linesRead() const;
 
@@ -142,6 +150,7 @@ class RecordingReader {
     enum class Line { Consumed, Frame, CheckStarted, End, Error };
 
     Item fail(int line, std::string_view text, std::string reason);
+    bool stopRequestedAt(int line);
     Line bad(std::string why);  // why_ set
     Line bodyLine(const std::vector<std::string_view>& w);
     Line frameLine(const std::vector<std::string_view>& w);
@@ -174,6 +183,8 @@ class RecordingReader {
     bool checkHasTouches_ = false;
     bool checkHasRandom_ = false;
     bool ended_ = false;
+    bool stopped_ = false;
+    std::function<bool()> stopRequested_;
     std::string why_;
 };
 

@@ -94,11 +94,15 @@ class RecordingReader::Lines {
 
   private:
     bool nextFromFile(std::string_view& line, bool& whole) {
-        buffer_.erase(0, consumed_);
+        // The lines read are dropped only when a block is added: dropping each one from the
+        // front moved the rest of the block every line.
+        start_ += consumed_;
         consumed_ = 0;
-        std::size_t end = buffer_.find('\n');
+        std::size_t end = buffer_.find('\n', start_);
         // A line longer than any the format has is handed on as it is, to be refused.
-        while (end == std::string::npos && !atEnd_ && buffer_.size() <= kMaxLineLength) {
+        while (end == std::string::npos && !atEnd_ && buffer_.size() - start_ <= kMaxLineLength) {
+            buffer_.erase(0, start_);
+            start_ = 0;
             char block[64 * 1024];
             const ssize_t got = ::read(fd_, block, sizeof block);
             if (got < 0 && errno == EINTR)
@@ -116,13 +120,13 @@ class RecordingReader::Lines {
             buffer_.append(block, static_cast<std::size_t>(got));
             end = buffer_.find('\n', before);
         }
-        if (buffer_.empty())
+        if (start_ == buffer_.size())
             return false;
         ++number_;
         whole = end != std::string::npos;
-        const std::size_t length = whole ? end : buffer_.size();
-        line = std::string_view(buffer_).substr(0, length);
-        consumed_ = whole ? end + 1 : length;
+        const std::size_t length = (whole ? end : buffer_.size()) - start_;
+        line = std::string_view(buffer_).substr(start_, length);
+        consumed_ = whole ? length + 1 : length;
         return true;
     }
 
@@ -130,6 +134,7 @@ class RecordingReader::Lines {
     std::string_view textBefore_;
     int fd_ = -1;
     std::string buffer_;
+    std::size_t start_ = 0;  // where the line being read begins in the buffer
     std::size_t consumed_ = 0;
     bool atEnd_ = false;
     int number_ = 0;
@@ -175,6 +180,16 @@ RecordingReader::Item RecordingReader::fail(int line, std::string_view text, std
     return Item::Error;
 }
 
+// Asked once every few thousand lines, so that the question costs nothing per line.
+bool RecordingReader::stopRequestedAt(int line) {
+    constexpr int kLinesPerAsk = 4096;
+    if (!stopRequested_ || line % kLinesPerAsk != 0 || !stopRequested_())
+        return false;
+    stopped_ = true;
+    fail(line, "", "the reading was stopped");
+    return true;
+}
+
 // --- The header -----------------------------------------------------------------------------
 
 bool RecordingReader::readHeader() {
@@ -183,6 +198,8 @@ bool RecordingReader::readHeader() {
     bool done = false;
     while (!done && lines_->next(raw, whole)) {
         const int number = lines_->number();
+        if (stopRequestedAt(number))
+            return false;
         if (const char* why = unreadableLineReason(raw))
             return fail(number, raw, why), false;
         if (!whole)
@@ -279,6 +296,8 @@ RecordingReader::Item RecordingReader::next() {
     bool whole = true;
     while (lines_->next(raw, whole)) {
         const int number = lines_->number();
+        if (stopRequestedAt(number))
+            return Item::Error;
         if (const char* why = unreadableLineReason(raw))
             return fail(number, raw, why);
         // A cut can leave the start of a line that reads as a whole one ("frame 0.").
@@ -496,6 +515,11 @@ RecordingReader::Line RecordingReader::inputLine(const std::vector<std::string_v
         event.key = key;
     } else {
         return bad("unknown line '" + std::string(name) + "'");
+    }
+    // The session never gives a frame more, and all of it is delivered inside the frame.
+    if (pending_.input.size() >= static_cast<std::size_t>(kMaxInputBeforeAFrame)) {
+        return bad("more than " + std::to_string(kMaxInputBeforeAFrame) +
+                   " inputs before one frame, which no recording holds");
     }
     std::string why = touches_.apply(event);
     if (!why.empty())

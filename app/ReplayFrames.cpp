@@ -28,13 +28,16 @@ std::string joinParts(const std::vector<const char*>& parts) {
 
 bool checkRecording(RecordingReader& reader, const std::string& fileName) {
     using Item = RecordingReader::Item;
+    // A reading stopped by a signal says nothing: the run ends as the signal asked.
     if (!reader.readHeader()) {
-        printError(reader.error(), fileName);
+        if (!reader.stopped())
+            printError(reader.error(), fileName);
         return false;
     }
     for (Item item = reader.next(); item != Item::Done; item = reader.next()) {
         if (item == Item::Error) {
-            printError(reader.error(), fileName);
+            if (!reader.stopped())
+                printError(reader.error(), fileName);
             return false;
         }
     }
@@ -89,6 +92,8 @@ std::optional<float> ReplayFrames::nextFrame(Session& session) {
                 }
                 return stop(0);
             case Item::Error:
+                if (reader_->stopped())
+                    return stop(0);
                 // The file changed since it was checked.
                 printError(reader_->error(), fileName_);
                 return stop(2);

@@ -70,6 +70,17 @@ Runner::~Runner() {
 // --- Start-up ---------------------------------------------------------------------------
 
 int Runner::run(const AppFactory& makeApp) {
+    const int exitCode = startAndRun(makeApp);
+    // A run refused before its first frame is over too: the page learns of a refused replay
+    // as of any other end, or it would say nothing at all.
+    if (!runEndTold_ && onRunEnd_) {
+        runEndTold_ = true;
+        onRunEnd_(exitCode);
+    }
+    return exitCode;
+}
+
+int Runner::startAndRun(const AppFactory& makeApp) {
     // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that. SDL
     // leaves SIGHUP (a closed terminal) alone, so a window stops on it like a headless run.
     installStopSignals(options_.headless);
@@ -218,12 +229,19 @@ std::unique_ptr<FrameDriver> Runner::loadReplay() {
         std::fprintf(stderr, "--replay: %s\n", engine::printableText(whyNot).c_str());
         return nullptr;
     }
+    // A long file takes a while to read through: a stop signal ends that too.
+    auto stopped = [] { return stopSignal() != 0; };
+    check->setStopRequest(stopped);
     if (!checkRecording(*check, path))
         return nullptr;
     const RecordingHeader header = check->header();
     check.reset();
     std::unique_ptr<RecordingReader> player = RecordingReader::open(path, whyNot);
+    if (player)
+        player->setStopRequest(stopped);
     if (!player || !player->readHeader()) {
+        if (player && player->stopped())
+            return nullptr;
         std::fprintf(
             stderr, "--replay: %s\n",
             player ? "the file changed while it was read" : engine::printableText(whyNot).c_str());
@@ -409,8 +427,10 @@ int Runner::finishRun(FrameDriver& driver, Session& session) {
                 result = 1;
         }
     }
-    if (onRunEnd_)
+    if (onRunEnd_ && !runEndTold_) {
+        runEndTold_ = true;
         onRunEnd_(result);
+    }
     return result;
 }
 

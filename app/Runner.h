@@ -63,7 +63,8 @@ class Runner {
     void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
     // Without a host the runner loops itself, paced by the window or as fast as it can.
     void setLoopHost(LoopHost host) { loopHost_ = std::move(host); }
-    // Told the exit code once the run is over (the dump and the recording written).
+    // Told the exit code once the run is over (the dump and the recording written), or was
+    // refused before its first frame.
     void setRunEndObserver(std::function<void(int exitCode)> observer) {
         onRunEnd_ = std::move(observer);
     }
@@ -72,6 +73,7 @@ class Runner {
     std::string recordingSoFar() const;
 
   private:
+    int startAndRun(const AppFactory& makeApp);
     int runSession(engine::Application& app, FrameDriver& driver);
     std::unique_ptr<FrameDriver> loadDriver(int& exitCode);
     std::unique_ptr<FrameDriver> loadReplay();
@@ -98,6 +100,7 @@ class Runner {
     FrameObserver observer_;
     LoopHost loopHost_;
     std::function<void(int exitCode)> onRunEnd_;
+    bool runEndTold_ = false;
     Session* session_ = nullptr;  // while the frames run
     bool drawEveryFrame_ = false;
     std::uint64_t observedFrames_ = 0;

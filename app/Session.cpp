@@ -57,6 +57,13 @@ void Session::setInputHeld(bool held) {
 
 void Session::runFrame(float delta) {
     dropWhatTheGameIgnores();
+    // A frame's input is all delivered inside it, where no stop signal is heard: past the
+    // bound it waits, in order, for the frames after (a replay refuses a frame given more).
+    std::vector<InputEvent> later;
+    if (pending_.size() > static_cast<std::size_t>(kMaxInputBeforeAFrame)) {
+        later.assign(pending_.begin() + kMaxInputBeforeAFrame, pending_.end());
+        pending_.resize(static_cast<std::size_t>(kMaxInputBeforeAFrame));
+    }
     if (recorder_)
         recorder_->writeFrame(pending_, delta);
     engine::Director* director = engine::Director::getInstance();
@@ -64,6 +71,7 @@ void Session::runFrame(float delta) {
     if (!director->isAnimating())
         deliverPending();
     director->mainLoop(delta);
+    pending_.insert(pending_.begin(), later.begin(), later.end());
     if (recorder_)
         recorder_->frameDone(background_);
 }

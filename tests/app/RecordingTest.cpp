@@ -292,6 +292,122 @@ TEST(Recording, BadFilesNameTheLine) {
     }
 }
 
+std::string repeated(int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line + "\n";
+    return text;
+}
+
+// A frame's input is all delivered inside the frame, where no stop signal is heard: a file
+// holding more than a game is ever given in one frame is refused at the line past the bound.
+TEST(Recording, AFrameIsGivenAtMostAHundredInputs) {
+    const std::string v1 = "zellivan-recording 1\ndevice 750 1334\n";
+    const std::string v2 =
+        "zellivan-recording 2\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n";
+    const std::string v3 =
+        "zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n";
+    const std::string first = "00000t0000s0000g0000e0000\n";
+    const std::string keys100 = repeated(kMaxInputBeforeAFrame, "key M");
+    struct Case {
+        std::string text;
+        int line;  // 0: none
+    };
+    const Case cases[] = {
+        {v1 + keys100 + "frame 0.1\n", 0},
+        {v1 + keys100 + "key S\nframe 0.1\n", 103},
+        {v2 + keys100 + "key S\nframe 0.1\n", 105},
+        {v3 + keys100 + first + keys100 + "00000\nend 2 00000\n", 0},
+        {v3 + first + keys100 + "key M\n00000\nend 2 00000\n", 106},
+        // Moves count as keys do, and comments and blank lines not at all.
+        {v3 + "down 1 1\n" + repeated(99, "m+1+0") + "#\n\n" + first + "end 1 00000\n", 0},
+        {v3 + "down 1 1\n" + repeated(100, "m+1+0") + first + "end 1 00000\n", 105},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RecordingParseResult r = parseRecording(c.text);
+        if (c.line == 0) {
+            EXPECT_FALSE(r.error) << r.error->format("r.rec");
+            continue;
+        }
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->line, c.line);
+        EXPECT_EQ(r.error->reason,
+                  "more than 100 inputs before one frame, which no recording holds");
+    }
+}
+
+// Reading a long file through takes a while; the stop request, asked as it goes, ends it.
+TEST(Recording, AStopRequestEndsTheReadingPartWay) {
+    const std::string text =
+        "zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n"
+        "00000t0000s0000g0000e0000\n" +
+        repeated(100'000, "# a comment") + "end 1 00000\n";
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        RecordingReader reader(text);
+        int asked = 0;
+        reader.setStopRequest([&] { return ++asked == 3 && stop; });
+        ASSERT_TRUE(reader.readHeader());
+        ASSERT_EQ(reader.next(), RecordingReader::Item::Frame);
+        if (!stop) {
+            EXPECT_EQ(reader.next(), RecordingReader::Item::End);
+            EXPECT_GT(asked, 3) << "asked as the lines go";
+            EXPECT_FALSE(reader.stopped());
+            continue;
+        }
+        EXPECT_EQ(reader.next(), RecordingReader::Item::Error);
+        EXPECT_TRUE(reader.stopped());
+        EXPECT_LT(reader.linesRead(), 20'000) << "stopped long before the end";
+    }
+}
+
+// A file is read a block at a time: its items, their lines and its refusals are those of its
+// text, whatever the lengths of the lines that cross the blocks.
+TEST(Recording, AFileReadsAsItsTextDoes) {
+    const std::string dir = apptest::makeTempDir("recording");
+    std::string body = "00000t0000s0000g0000e0000\n";
+    int frames = 1;
+    for (int i = 0; i < 40'000; ++i, ++frames) {
+        body += i % 7 == 0 ? "key M\n" : "";
+        body += i % 1000 == 999 ? "# " + std::string(static_cast<std::size_t>(i % 4000), 'x') + "\n"
+                                : "";
+        body += "00000\n";
+    }
+    const std::string v3 =
+        "zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n";
+    const std::string whole = v3 + body + "end " + std::to_string(frames) + " 00000\n";
+    const std::string texts[] = {
+        whole,
+        whole.substr(0, whole.size() - 3),
+        v3 + body.substr(0, body.size() / 2) + std::string(5000, '#') + "\n" + body,
+    };
+    for (const std::string& text : texts) {
+        apptest::writeFile(dir + "/r.rec", text);
+        std::string whyNot;
+        std::unique_ptr<RecordingReader> file = RecordingReader::open(dir + "/r.rec", whyNot);
+        ASSERT_TRUE(file) << whyNot;
+        RecordingReader memory(text);
+        ASSERT_TRUE(file->readHeader());
+        ASSERT_TRUE(memory.readHeader());
+        for (;;) {
+            const RecordingReader::Item item = file->next();
+            ASSERT_EQ(item, memory.next()) << file->linesRead();
+            ASSERT_EQ(file->linesRead(), memory.linesRead());
+            if (item == RecordingReader::Item::Frame) {
+                ASSERT_EQ(file->frame().input.size(), memory.frame().input.size());
+            }
+            if (item == RecordingReader::Item::Error) {
+                EXPECT_EQ(file->error().line, memory.error().line);
+                EXPECT_EQ(file->error().reason, memory.error().reason);
+            }
+            if (item == RecordingReader::Item::Error || item == RecordingReader::Item::Done)
+                break;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Recording, AShortLineCannotBuildAHugePath) {
     // Each line repeats the long path above it: 40 bytes read, 4000 built.
     const std::string digests = " 00000000 00000000 00000000\n";

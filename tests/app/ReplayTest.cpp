@@ -279,6 +279,30 @@ TEST_F(Replay, ACutRecordingIsRefusedBeforeAFrameIsPlayed) {
     EXPECT_TRUE(tmpIsEmpty());
 }
 
+// Every input of a frame is delivered inside it, where no stop signal is heard: 200,000 key
+// presses before one frame saved the settings for minutes, deaf to both of timeout's SIGTERMs.
+TEST_F(Replay, AFrameWithMoreInputThanAGameIsGivenIsRefusedBeforeAFrameIsPlayed) {
+    const std::string recording = recordAGame("played.json");
+    const std::vector<std::size_t> frameLines = frameLineStarts(recording);
+    const std::size_t frame = frameLines[10];
+    std::string keys;
+    for (int i = 0; i < 200'000; ++i)
+        keys += "key M\n";
+    std::string edited = recording;
+    edited.insert(frame, keys);
+    writeFile(path("keys.rec"), edited);
+    ProcessResult r =
+        zellivan({"--replay", path("keys.rec"), "--headless", "--dump", path("keys.json")});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    const std::size_t line = static_cast<std::size_t>(std::count(
+        recording.begin(), recording.begin() + static_cast<std::ptrdiff_t>(frame), '\n'));
+    EXPECT_NE(r.err.find("keys.rec:" + std::to_string(line + 101) +
+                         ": more than 100 inputs before one frame"),
+              std::string::npos)
+        << r.err.substr(0, 500);
+    EXPECT_FALSE(fs::exists(path("keys.json"))) << "nothing was played";
+}
+
 // One minute of play records in at most 60 kB; headless frames are the fixed 1/60 s, and a
 // window's steady step adds a delta only now and then (bench/recording-size measures both).
 TEST_F(Replay, AMinuteOfPlayRecordsInAFewTensOfKilobytes) {

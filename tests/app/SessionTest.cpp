@@ -89,5 +89,29 @@ TEST_F(SessionTest, AFingersMovesBetweenTwoFramesReachTheGameAsOne) {
                               {Kind::Down, Kind::Move, Kind::Down, Kind::Move, Kind::Move}}));
 }
 
+// A replay refuses a frame given more input than this, so a frame is never given more: the
+// rest waits, in order, for the next frames (and the recording of them replays).
+TEST_F(SessionTest, AFrameIsGivenAtMostAHundredInputsAndTheRestFollowInOrder) {
+    session_.queue({Kind::Down, 0, {0, 0}});
+    for (int i = 1; i < 250; ++i)
+        session_.queue({Kind::Move, 0, {static_cast<float>(i), 0}});
+    session_.queue({Kind::Up, 0, {250, 0}});
+    for (int frame = 0; frame < 4; ++frame)
+        session_.runFrame(1.f / 60.f);
+    EXPECT_FALSE(session_.hasPendingInput());
+    const std::vector<std::vector<Kind>> frames = recorded();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].size(), 100u);
+    EXPECT_EQ(frames[1].size(), 100u);
+    ASSERT_EQ(frames[2].size(), 51u);
+    EXPECT_TRUE(frames[3].empty());
+    EXPECT_EQ(frames[0].front(), Kind::Down);
+    EXPECT_EQ(frames[1].front(), Kind::Move);
+    EXPECT_EQ(frames[2].back(), Kind::Up);
+    RecordingParseResult r = parseRecording(apptest::readFile(dir_ + "/r.rec"));
+    EXPECT_EQ(r.recording.frames[1].input.front().point, engine::Point(100, 0));
+    EXPECT_EQ(r.recording.frames[2].input.front().point, engine::Point(200, 0));
+}
+
 }  // namespace
 }  // namespace runner

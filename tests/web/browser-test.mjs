@@ -12,7 +12,7 @@ import {
   storedRecords, waitFor, waitForFirstFrame, waitForScene,
 } from './lib.mjs';
 import { run as drawingTests } from './drawing-test.mjs';
-import { run as loadingTests } from './loading-test.mjs';
+import { GAME_MISSED, run as loadingTests } from './loading-test.mjs';
 import { run as offlineTests } from './offline-test.mjs';
 import { run as replayTests } from './replay-test.mjs';
 import { getCaught, has, popupOf, startLevel, tapScene, throughHowToPlay } from './play.mjs';
@@ -71,7 +71,7 @@ async function hideAndShow(page, whileHidden) {
   await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 5000 });
 }
 
-async function gameTests({ browser, server }) {
+async function gameTests({ step, browser, server, consoleLines }) {
   // Tab B: it never hears of another tab's saves (as in a browser without BroadcastChannel, or
   // before the message comes), so what it holds of the records goes stale; and it has no Web
   // Locks, as some browsers do not, so its saves rely on IndexedDB's own transaction alone.
@@ -223,24 +223,34 @@ async function gameTests({ browser, server }) {
   });
 }
 
-// Each group on its own browser profile; ZELLIVAN_WEB_TESTS=screen,offline runs only those.
+// Each group on its own browser profile, all of them at once (the longest, whole games played
+// in real time, would otherwise wait for each other); ZELLIVAN_WEB_TESTS=screen,offline runs
+// only those. Each group hears its own pages, and every page's lines are kept.
 const groups = {
   game: gameTests, screen: screenTests, offline: offlineTests, storage: storageTests,
   loading: loadingTests, replay: replayTests, drawing: drawingTests,
 };
 const chosen = (process.env.ZELLIVAN_WEB_TESTS || Object.keys(groups).join(',')).split(',');
+const linesOf = {};
 const server = await serveSite(site);
 try {
-  for (const name of chosen) {
+  await Promise.all(chosen.map(async (name) => {
+    const lines = linesOf[name] = [];
     const { browser, close } = await startBrowser();
     try {
-      await groups[name]({ step, browser, server, site, output, consoleLines });
+      const named = (title, body) => step(`${name}: ${title}`, body);
+      await groups[name]({ step: named, browser, server, site, output, consoleLines: lines });
     } catch {
-      // Reported by its step; the next group runs.
+      // Reported by its step; the other groups go on.
     } finally {
       await close();
     }
-  }
+  }));
+  for (const name of chosen) consoleLines.push(...linesOf[name]);
+  // Every group played with the rest of the assets arriving as it does.
+  await step('no game of the browser tests missed a file it asked for', async () => {
+    assert.deepEqual(consoleLines.filter((l) => GAME_MISSED.test(l)), []);
+  }).catch(() => {});
 } finally {
   await server.close();
   fs.writeFileSync(path.join(output, 'console.txt'), consoleLines.join('\n') + '\n');

@@ -1,7 +1,7 @@
 // What the browser test and the browser benchmark share: a static server for the built site,
 // Debian's chromium started clean, touches sent over the DevTools protocol, and the scene read
 // from the page's dump.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -274,13 +274,20 @@ export async function sceneAt(page, fx, fy) {
 // The desktop build beside the browser's (ZELLIVAN_DESKTOP names another), run headless.
 export const DESKTOP = process.env.ZELLIVAN_DESKTOP ||
   path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../build/default/app/zellivan');
+// Without blocking: the groups' pages and the site's server share this process.
 export function runDesktop(args) {
-  const result = spawnSync(DESKTOP, ['--headless', ...args], {
-    encoding: 'utf8', timeout: 300000,
-    env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+  return new Promise((resolve, reject) => {
+    const child = spawn(DESKTOP, ['--headless', ...args], {
+      stdio: ['ignore', 'pipe', 'pipe'], timeout: 300000,
+      env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+    });
+    let out = '';
+    let err = '';
+    child.stdout.setEncoding('utf8').on('data', (chunk) => { out += chunk; });
+    child.stderr.setEncoding('utf8').on('data', (chunk) => { err += chunk; });
+    child.on('error', (error) => reject(new Error(`${DESKTOP}: ${error.message}`)));
+    child.on('close', (code, signal) => resolve({ code: signal ? signal : code, out, err }));
   });
-  if (result.error) throw new Error(`${DESKTOP}: ${result.error.message}`);
-  return { code: result.status, out: result.stdout, err: result.stderr };
 }
 
 // Waits for the page's run to end (an autoplay's last game, a replay's verdict): its exit code.

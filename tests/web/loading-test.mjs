@@ -13,7 +13,7 @@ import { has } from './play.mjs';
 const LATER = 'zellivan-later.data';
 // What the game and the engine say when a file is not there when asked for, and the page when
 // it cannot fetch one.
-const GAME_MISSED = /asked for before it arrived|not found|cannot find/;
+export const GAME_MISSED = /asked for before it arrived|not found|cannot find/;
 const MISSING = new RegExp(`${GAME_MISSED.source}|failed to load`);
 
 // The How to Play pictures in the scene, in name order.
@@ -39,7 +39,7 @@ async function withRestHeld(browser, site, query, body) {
 }
 
 // The copies scripts/build-web compresses the site into lie beside it.
-export async function run({ step, browser, site, consoleLines }) {
+export async function run({ step, browser, site }) {
   await step('the first frame comes before the rest of the assets, and a touch waits for them',
     () => withRestHeld(browser, site, '', async (page, release) => {
       await waitForScene(page, has('Step One'), 'the first How to Play page');
@@ -74,11 +74,6 @@ export async function run({ step, browser, site, consoleLines }) {
       release();
       await waitForScene(page, has('Dodge the Cats'), 'the finger to start playing', 60000);
     }));
-
-  // The groups before this one played whole games, with the rest arriving as it does.
-  await step('no game of the browser tests missed a file it asked for', async () => {
-    assert.deepEqual(consoleLines.filter((l) => GAME_MISSED.test(l)), []);
-  });
 
   await step('a rest of the assets that cannot be had is said on the page', async () => {
     const server = await serveSite(site, { missing: [LATER] });

@@ -23,7 +23,15 @@ async function pageError(page) {
   return page.evaluate(() => document.querySelector('#error .why').textContent);
 }
 
-export async function run({ step, browser, server, site, output, consoleLines }) {
+// The two directions at once: each waits on whole games played in real time.
+export async function run(args) {
+  const settled = await Promise.allSettled([fromThePage(args), fromTheDesktop(args)]);
+  const failed = settled.find((s) => s.status === 'rejected');
+  if (failed) throw failed.reason;
+  await refusesAnotherSite(args);
+}
+
+async function fromThePage({ step, browser, server, output, consoleLines }) {
   await step('three games autoplayed with ?record replay on the desktop with every check equal',
     async () => {
       // Each in a window of its own, so that none is a hidden tab, and all three at once.
@@ -46,7 +54,7 @@ export async function run({ step, browser, server, site, output, consoleLines })
           assert.match(text, /\nend \d+ \w+\n$/, 'it ends with its end line');
           const file = path.join(output, `browser-${i + 1}.rec`);
           fs.writeFileSync(file, text);
-          const replay = runDesktop(['--replay', file]);
+          const replay = await runDesktop(['--replay', file]);
           console.log(`     game ${i + 1}: ${text.length} bytes; the desktop's replay: exit ${replay.code}`);
           assert.equal(replay.code, 0, replay.err);
           assert.doesNotMatch(replay.err, /replay: /);
@@ -56,13 +64,15 @@ export async function run({ step, browser, server, site, output, consoleLines })
         await Promise.all(contexts.map((context) => context.close()));
       }
     });
+}
 
+async function fromTheDesktop({ step, browser, site, output }) {
   await step('a desktop recording replays in the page with every check equal', async () => {
     const file = path.join(output, 'desktop.rec');
     const data = fs.mkdtempSync(path.join(output, 'desktop-data-'));
     fs.writeFileSync(path.join(data, 'settings.plist'), SEEN_HOW_TO_PLAY);
     fs.writeFileSync(path.join(data, 'game.txt'), SHORT_GAME.join('\n') + '\n');
-    const recorded = runDesktop(['--script', path.join(data, 'game.txt'), '--data-dir', data,
+    const recorded = await runDesktop(['--script', path.join(data, 'game.txt'), '--data-dir', data,
       '--record', file]);
     fs.rmSync(data, { recursive: true, force: true });
     assert.equal(recorded.code, 0, recorded.err);
@@ -81,6 +91,25 @@ export async function run({ step, browser, server, site, output, consoleLines })
       await page.close();
     } finally {
       await withRecording.close();
+    }
+  });
+}
+
+async function refusesAnotherSite({ step, browser, server, site }) {
+  await step('a cut recording is refused, and the page says why', async () => {
+    const cut = 'zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n' +
+      '00000t0000s0000g0000e0000\n';
+    const withCut = await serveSite(site, { extra: { '/cut.rec': cut } });
+    try {
+      const page = await browser.newPage();
+      await page.goto(withCut.url + '?replay=cut.rec&mute');
+      const why = await pageError(page);
+      console.log('     ' + why);
+      assert.match(why, /^The recording cannot be replayed: cut\.rec:6: the recording is cut short/);
+      assert.equal(await page.evaluate(() => window.zellivanExitCode), 2);
+      await page.close();
+    } finally {
+      await withCut.close();
     }
   });
 

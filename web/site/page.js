@@ -182,6 +182,17 @@
     }
   }
 
+  // A recording refused before its first frame (cut short, edited, too much input in a frame)
+  // says why on the page, not only in the console; the game never started.
+  var lastErrorLine = '';
+  function showRefusedReplay(exitCode) {
+    var address = new URLSearchParams(window.location.search).get('replay');
+    if (address === null || exitCode !== 2) return;
+    var why = lastErrorLine.indexOf(REPLAY_FILE) === 0 ?
+      address + lastErrorLine.slice(REPLAY_FILE.length) : lastErrorLine;
+    showError('The recording cannot be replayed: ' + why);
+  }
+
   // Only a recording of this site plays: a page that fetched any address a link gave it would
   // let any site make it play (and ask for) whatever it liked.
   function fetchReplay(address) {
@@ -418,7 +429,7 @@
     canvas: canvas,
     arguments: args,
     print: function (text) { console.log(text); watchForGameEnd(text); },
-    printErr: function (text) { console.log(text); },
+    printErr: function (text) { console.log(text); lastErrorLine = text; },
     zellivanAssets: loads,
     zellivanWholeAssets: new URLSearchParams(window.location.search).has('record') ||
       new URLSearchParams(window.location.search).has('replay'),
@@ -445,8 +456,9 @@
     },
     onRecordsUnavailable: showRecordsNotice,
     onAbort: function (what) { showError('It stopped: ' + what); },
-    onRunEnded: function () {
+    onRunEnded: function (exitCode) {
       if (new URLSearchParams(window.location.search).has('record')) offerRecording();
+      showRefusedReplay(exitCode);
     },
   };
   statusText.textContent = 'Loading…';
