@@ -41,6 +41,10 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
                  "--replay)");
     cli.add_option("--games", o.games, "With --autoplay: games to play (default 1, 0 = for ever)")
         ->check(CLI::Range(0, 1000000));
+    cli.add_flag("--plain-drawing", o.plainDrawing,
+                 "Draw every frame whole, without the renderer's shortcuts (for drawing bugs)");
+    cli.add_flag("--draw-every-frame", o.drawEveryFrame,
+                 "Headless: draw every frame, as a window does, not only those captured");
     // Hidden: the runner's tests drive its small demo instead of the game.
     cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
 }

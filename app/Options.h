@@ -35,6 +35,10 @@ struct Options {
     // Autoplay: how long each game's popup stays up once still (someone watching reads it).
     float popupReadingSeconds = 0.f;
     bool demo = false;  // the runner's own demo instead of the game (runner tests)
+    // Every frame drawn whole, without the renderer's shortcuts (drawing bug reports).
+    bool plainDrawing = false;
+    // Headless: draw every frame as a window does, not only those a screenshot needs.
+    bool drawEveryFrame = false;
 };
 
 // Fills options from the command line. Returns an exit code when the program should stop

@@ -27,6 +27,7 @@
 #include "engine/GLView.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/ScreenCapture.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
@@ -236,7 +237,7 @@ bool Runner::openDisplay() {
             return false;
         }
         // Frames nobody sees are not drawn; a screen capture asks for its frame.
-        context_->setDrawEveryFrame(drawEveryFrame_);
+        context_->setDrawEveryFrame(drawEveryFrame_ || options_.drawEveryFrame);
     } else {
         // The title comes from the application's view once it has launched.
         window_ = engine::Window::create("Zellivan", options_.device);
@@ -251,6 +252,7 @@ bool Runner::openDisplay() {
         engine::RenderContext* context = context_.get();
         window_->setViewportSource([context] { return context->getViewport(); });
     }
+    context_->getRenderer().setPlainDrawing(options_.plainDrawing);
     context_->install();
     return true;
 }

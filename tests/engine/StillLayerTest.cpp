@@ -1,6 +1,7 @@
 // The renderer's still layer against drawing every frame the plain way: the same scripted scene
 // (a room scaled to the screen, a cat, a dimming plate, a card, a render texture on top) is drawn
-// both ways frame by frame, with every kind of change under the layer, and the frames must match.
+// both ways frame by frame, with every kind of change under the layer, and the frames must match
+// exactly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ struct Stage {
     engine::Sprite* card = nullptr;
     engine::RenderTexture* board = nullptr;
     engine::Sprite* spark = nullptr;  // on top of everything
+    engine::Sprite* veil = nullptr;   // a dimming plate over all of it, hidden at first
 };
 
 // A change, then `frames` frames drawn.
@@ -107,13 +109,19 @@ class StillLayerTest : public enginetest::HeadlessFixture {
         }));
         s.spark->setPosition(Point(40.f, 40.f));
         s.scene->addChild(s.spark);
+        s.veil = engine::Sprite::createWithTexture(s.dimming->getTexture());
+        s.veil->setPosition(Point(kWidth / 2.f, kHeight / 2.f));
+        s.veil->setScale(float(kWidth) / 8.f, float(kHeight) / 8.f);
+        s.veil->setOpacity(150);
+        s.veil->setVisible(false);
+        s.scene->addChild(s.veil);
         return s;
     }
 
     // Every frame of the steps, as RGB rows from the top.
     std::vector<std::vector<std::uint8_t>> drawSteps(const std::vector<Step>& steps, bool fast,
                                                      std::vector<std::size_t>* reused) {
-        context().getRenderer().setReusesStillStart(fast);
+        context().getRenderer().setPlainDrawing(!fast);
         // Anything the frame leaves unpainted shows in blue.
         context().setClearColor(Color4B(0, 0, 255, 255));
         Stage stage = build();
@@ -196,6 +204,16 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
          [](Stage& s) { s.room->setScale(1.f); }, false},
         {"the room goes", [](Stage& s) { s.room->setVisible(false); }, false},
         {"still without it: the plate covers the screen", nullptr, true, kSettle},
+        {"the board and the spark go: the layer holds the whole frame",
+         [](Stage& s) {
+             s.board->setVisible(false);
+             s.spark->setVisible(false);
+             s.room->setVisible(true);
+             s.room->setScale(1.44f);
+         },
+         true, kSettle},
+        {"a plate comes over it all, nothing else drawn on top since",
+         [](Stage& s) { s.veil->setVisible(true); }, true, 2},
     };
     std::vector<std::size_t> reused;
     const auto fast = drawSteps(steps, true, &reused);
@@ -213,7 +231,8 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
                 worst = std::max(worst, d);
                 differing += d > 0 ? 1 : 0;
             }
-            EXPECT_LE(worst, 1) << "frame " << k << ": " << differing << " channel values differ";
+            EXPECT_EQ(differing, 0u)
+                << "frame " << k << ": channel values differ by up to " << worst;
         }
         EXPECT_EQ(reused[i] > 0, steps[i].reusesLayer) << reused[i] << " quads reused";
     }

@@ -96,6 +96,10 @@ class Renderer {
     // blending is custom (accelerated renderers). Off draws every frame the plain way.
     void setReusesStillStart(bool reuse);
     bool reusesStillStart() const;
+    // Every quad drawn as queued, frame after frame: no still layer, no culling of hidden parts,
+    // no folding or other shortcut. The reference the fast way must match pixel for pixel.
+    void setPlainDrawing(bool plain);
+    bool drawsPlainly() const { return plain_; }
     // After render targets lost their pixels (a driver reset): the kept start is made anew and
     // the next frame drawn whole.
     void forgetTargetPixels();
@@ -108,6 +112,8 @@ class Renderer {
 
   private:
     void cullHiddenParts();
+    PendingQuad visiblePart(const PendingQuad& quad, const occlusion::Quad& piece, bool cutUp);
+    void drawInside(const PendingQuad& quad);
     void drawPending();
     void startFrame();
     bool paintsWholeTarget(const PendingQuad& quad) const;
@@ -122,9 +128,7 @@ class Renderer {
     void prepareStillLayer(int w, int h);
     void warmUpDrawingStates();
     bool frameTargetSize(int& w, int& h) const;
-    Color4B foldBlackVeil(const Color4B& base, int w, int h);
     static std::size_t tileCount(int w, int h);
-    static bool isBlackVeil(const PendingQuad& quad, int w, int h);
     PendingQuad copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y1) const;
     std::vector<PendingQuad> copiesOfTouchedTiles(int w, int h) const;
     void markTouchedTiles();
@@ -166,6 +170,7 @@ class Renderer {
     float areaDrawnThisFrame_ = 0.f;  // pixels drawn, not copied
     int drawCallsLastFrame_ = 0;
     bool customBlending_ = true;
+    bool plain_ = false;
     SDL_Texture* white_ = nullptr;  // for flat quads, made on first use
     bool recording_ = false;
     std::vector<RecordedBatch> recorded_;

@@ -36,6 +36,11 @@ struct PendingQuad {
     // A 1:1 copy of a picture of the target's size (the still layer, a room scaled once), which
     // the GL driver can make itself.
     bool directCopy = false;
+    // A visible part of a quad partly hidden by opaque ones: the whole quad drawn inside this
+    // rectangle of target pixels. Cut into smaller quads instead, the texture coordinates of the
+    // new corners would round otherwise than the GPU interpolates them, and pixels would differ.
+    bool scissored = false;
+    SDL_Rect scissor{0, 0, 0, 0};
 
     // Drawing `other` instead would put exactly the same pixels on the target.
     bool drawsTheSameAs(const PendingQuad& other) const {
@@ -44,6 +49,20 @@ struct PendingQuad {
                std::memcmp(quad.v, other.quad.v, sizeof quad.v) == 0;
     }
 };
+
+// The part of `rect` (target pixels) inside the renderer's clip; false when none is.
+inline bool clipToCurrent(SDL_Renderer* sdl, SDL_Rect& rect) {
+    if (!SDL_RenderIsClipEnabled(sdl)) {
+        return true;
+    }
+    SDL_Rect clip, inside;
+    SDL_RenderGetClipRect(sdl, &clip);
+    if (!SDL_IntersectRect(&rect, &clip, &inside)) {
+        return false;
+    }
+    rect = inside;
+    return true;
+}
 
 struct RenderBatch {
     SDL_Texture* texture = nullptr;  // null: flat colour
@@ -105,7 +124,7 @@ struct ScaledCopy {
     int height = 0;
     PendingQuad holds;  // the quad it was drawn from
     bool filled = false;
-    // A room drawn dimmed so far goes in a band at a time, over frames that draw little.
+    // A room the layer holds but this does not goes in a band at a time, over quiet frames.
     PendingQuad filling;
     int rowsFilled = 0;
 };

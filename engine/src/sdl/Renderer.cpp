@@ -155,11 +155,7 @@ void Renderer::startFrame() {
         still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
         still_->composedTarget = nullptr;
     }
-    int w = 0, h = 0;
-    Color4B clear = still_->frameClear;
-    if (still_->enabled && clipStack_.empty() && frameTargetSize(w, h)) {
-        clear = foldBlackVeil(clear, w, h);
-    }
+    const Color4B& clear = still_->frameClear;
     if (!covered && !(!batch_->pending.empty() && paintsWholeTarget(batch_->pending.front()))) {
         SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(sdl_);
@@ -242,7 +238,8 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
     }
     Color4B tint = color;
     bool opaque = false;
-    if (customBlending_) {
+    // The plain way draws every quad as it comes: pictures, blending and all.
+    if (customBlending_ && !plain_) {
         // A one-colour picture draws as flat colour: the GPU then samples no texture.
         if (texture && texture->isOneColour()) {
             const Color4B texel = texture->getOneColour();
@@ -258,7 +255,7 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
             return;
         }
     }
-    if (tint.a == 0 && leavesTargetAloneWhenClear(blend)) {
+    if (tint.a == 0 && leavesTargetAloneWhenClear(blend) && !plain_) {
         return;  // a sprite faded out, or about to fade in, changes no pixel
     }
     PendingQuad pending;
@@ -320,12 +317,16 @@ occlusion::Box Renderer::coverOf(const occlusion::Quad& quad, Texture2D* texture
 }
 
 // Walks the run from the last quad drawn back to the first, collecting the covers of opaque
-// quads: a quad inside a cover is dropped, one partly under a cover keeps only its pieces
-// outside it. What shows is unchanged; the GPU fills less.
+// quads: a quad inside a cover is dropped, one partly under a cover is drawn only inside the
+// boxes of its parts outside it. What shows is unchanged; the GPU fills less.
 void Renderer::cullHiddenParts() {
     std::vector<PendingQuad>& pending = batch_->pending;
     std::vector<PendingQuad>& visible = batch_->visible;
     visible.clear();
+    if (plain_) {
+        visible.swap(pending);
+        return;
+    }
     std::vector<occlusion::Box> covers;
     std::vector<occlusion::Quad> pieces;
     std::vector<occlusion::Quad> next;
@@ -336,6 +337,7 @@ void Renderer::cullHiddenParts() {
                                         [&](const auto& c) { return c.contains(bounds); });
         if (!hidden) {
             pieces.assign(1, it->quad);
+            bool cutUp = false;
             for (const occlusion::Box& c : covers) {
                 if (!it->axisAligned || pieces.size() > kMaxPieces) {
                     break;
@@ -343,18 +345,18 @@ void Renderer::cullHiddenParts() {
                 next.clear();
                 for (const occlusion::Quad& piece : pieces) {
                     const int count = occlusion::subtract(piece, c, cut);
+                    cutUp = cutUp || c.overlaps(occlusion::boundsOf(piece));
                     next.insert(next.end(), cut.begin(), cut.begin() + count);
                 }
                 pieces.swap(next);
             }
-            if (pieces.size() > kMaxPieces) {
+            if (pieces.size() > kMaxPieces || !cutUp) {
                 pieces.assign(1, it->quad);
+                cutUp = false;
             }
             // Pieces are kept in reverse, like the quads: the run is turned round at the end.
             for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-                PendingQuad shown = *it;
-                shown.quad = *piece;
-                visible.push_back(shown);
+                visible.push_back(visiblePart(*it, *piece, cutUp));
             }
         }
         if (!it->cover.empty() && covers.size() < kMaxCovers) {
@@ -363,6 +365,25 @@ void Renderer::cullHiddenParts() {
     }
     std::reverse(visible.begin(), visible.end());
     pending.clear();
+}
+
+// A direct copy is cut as it is (a copy of a part is exactly that part); anything else is drawn
+// whole inside the part's box, which has whole pixels where a cover cut it.
+PendingQuad Renderer::visiblePart(const PendingQuad& quad, const occlusion::Quad& piece,
+                                  bool cutUp) {
+    PendingQuad shown = quad;
+    if (!cutUp) {
+        return shown;
+    }
+    if (quad.directCopy) {
+        shown.quad = piece;
+        return shown;
+    }
+    const occlusion::Box b = occlusion::boundsOf(piece);
+    const int x0 = int(std::floor(b.x0)), y0 = int(std::floor(b.y0));
+    shown.scissored = true;
+    shown.scissor = SDL_Rect{x0, y0, int(std::ceil(b.x1)) - x0, int(std::ceil(b.y1)) - y0};
+    return shown;
 }
 
 void Renderer::appendToBatch(const PendingQuad& quad) {
@@ -407,11 +428,32 @@ void Renderer::drawPending() {
             continue;
         }
         copyQueuedCopies();
+        if (quad.scissored) {
+            drawInside(quad);
+            continue;
+        }
         appendToBatch(quad);
         areaDrawnThisFrame_ += occlusion::boundsOf(quad.quad).area();
     }
     copyQueuedCopies();
     drawBatch();
+}
+
+// The quad alone, inside its scissor and the clip.
+void Renderer::drawInside(const PendingQuad& quad) {
+    drawBatch();
+    SDL_Rect rect = quad.scissor;
+    if (rect.w <= 0 || rect.h <= 0 || !clipToCurrent(sdl_, rect)) {
+        return;
+    }
+    const bool clipping = SDL_RenderIsClipEnabled(sdl_);
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    SDL_RenderSetClipRect(sdl_, &rect);
+    appendToBatch(quad);
+    drawBatch();
+    SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
+    areaDrawnThisFrame_ += float(rect.w) * float(rect.h);
 }
 
 void Renderer::drawBatch() {

@@ -1,8 +1,8 @@
 // Renderer, direct copies: pictures of the target's size copied 1:1 by the GL driver, not drawn.
 // On a software GL a screen drawn through a shader costs about twenty times a screen copied.
 // Two pictures are copied this way: the still layer, and an opaque picture scaled over the whole
-// target (a room), kept drawn at the target's size: at once when it is drawn as it is, a band of
-// rows at a time over quiet frames when it has only been drawn dimmed so far.
+// target (a room), kept drawn at the target's size when first drawn (or a band of rows at a time
+// over quiet frames, for a room the layer holds that the kept drawing no longer shows).
 //
 // Sections: what is copied; the copies; rooms scaled once.
 #include <SDL.h>
@@ -72,26 +72,8 @@ bool Renderer::isDirectCopy(const PendingQuad& quad) const {
 
 // --- The copies ------------------------------------------------------------------------------
 
-namespace {
-
-// The copy respects the clip as a draw would.
-bool clipped(SDL_Renderer* sdl, SDL_Rect& rect) {
-    if (!SDL_RenderIsClipEnabled(sdl)) {
-        return true;
-    }
-    SDL_Rect clip, inside;
-    SDL_RenderGetClipRect(sdl, &clip);
-    if (!SDL_IntersectRect(&rect, &clip, &inside)) {
-        return false;
-    }
-    rect = inside;
-    return true;
-}
-
-}  // namespace
-
-// The queued copies, a run of them from one picture at a time; drawn when the driver cannot
-// copy.
+// The queued copies, a run of them from one picture at a time (inside the clip, as a draw
+// would be); drawn when the driver cannot copy.
 void Renderer::copyQueuedCopies() {
     RenderBatch& batch = *batch_;
     std::size_t first = 0;
@@ -104,7 +86,7 @@ void Renderer::copyQueuedCopies() {
             SDL_Rect rect{std::max(0, int(b.x0)), std::max(0, int(b.y0)), 0, 0};
             rect.w = std::min(still_->width, int(b.x1)) - rect.x;
             rect.h = std::min(still_->height, int(b.y1)) - rect.y;
-            if (rect.w > 0 && rect.h > 0 && clipped(sdl_, rect)) {
+            if (rect.w > 0 && rect.h > 0 && clipToCurrent(sdl_, rect)) {
                 batch.copyRects.push_back(rect);
             }
         }
@@ -214,9 +196,9 @@ constexpr int kFillBands = 4;
 
 }  // namespace
 
-// The still layer keeps a room that was drawn dimmed, never kept at the screen's size: when the
-// plate goes, the layer lets the room go and it would be filtered again, in a frame that has
-// enough to do. So it is kept now, a band of rows per frame while frames draw little.
+// The still layer may hold a room the kept drawing no longer shows (another room took its
+// texture since): when the layer lets the room go it would be filtered again, in a frame that
+// has enough to do. So it is kept now, a band of rows per frame while frames draw little.
 void Renderer::fillScaledCopyWhileIdle() {
     const float screen = float(still_->width) * float(still_->height);
     if (!still_->enabled || !copier_->available() || areaDrawnThisFrame_ > kIdleShare * screen) {

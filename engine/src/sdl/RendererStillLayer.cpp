@@ -2,16 +2,13 @@
 // in a texture and copied 1:1. Under a popup the room, the cats, the dimming and the card stay
 // put for seconds while a few labels and particles change on top; a full-screen room is scaled
 // with filtering every frame. The frame target keeps its pixels from frame to frame, so the
-// layer is copied back only over the tiles the last frame drew on after it (the cats, a label);
-// a black dimming plate over the whole screen darkens what is under it instead of blending a
-// screen more.
+// layer is copied back only over the tiles the last frame drew on after it (the cats, a label).
 //
 // The layer is matched quad by quad against what the frame queues (picture and upload, blend,
 // corners, colours and texture coordinates), so anything under it that changes (an animation,
 // a label drawn anew, another room) ends the match there: the frame draws the rest itself.
 //
-// Sections: what stays; switches; making the layer; the frame's start; dimming folded into what
-// it dims; copies and tiles.
+// Sections: what stays; switches; making the layer; the frame's start; copies and tiles.
 #include <SDL.h>
 
 #include <algorithm>
@@ -66,6 +63,11 @@ void Renderer::setReusesStillStart(bool reuse) {
         forgetTargetPixels();
         destroyStillLayer();
     }
+}
+
+void Renderer::setPlainDrawing(bool plain) {
+    plain_ = plain;
+    setReusesStillStart(!plain);
 }
 
 void Renderer::forgetTargetPixels() {
@@ -228,8 +230,8 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     setSDLTarget(still.texture);
     if (still.quads.empty()) {
         still.clearColour = still.frameClear;
-        const Color4B base = foldBlackVeil(still.clearColour, still.width, still.height);
         if (!paintsWholeTarget(run[from])) {
+            const Color4B& base = still.clearColour;
             SDL_SetRenderDrawColor(sdl_, base.r, base.g, base.b, base.a);
             SDL_RenderClear(sdl_);
         }
@@ -271,7 +273,7 @@ bool Renderer::truncateStillLayer(std::size_t count) {
     setSDLTarget(still.texture);
     SDL_RenderSetClipRect(sdl_, &area);
     // SDL_RenderClear ignores the clip: the box is filled instead.
-    const Color4B base = foldBlackVeil(still.clearColour, still.width, still.height);
+    const Color4B& base = still.clearColour;
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, base.r, base.g, base.b, base.a);
     SDL_RenderFillRect(sdl_, &area);
@@ -348,90 +350,6 @@ bool Renderer::startFromStillLayer() {
     still.touched.assign(tileCount(w, h), 0);
     still.tracking = true;
     return covered;
-}
-
-// --- Dimming folded into what it dims --------------------------------------------------------
-
-namespace {
-
-// Blending that scales with the colours: dimming everything under such quads dims their result.
-bool blendsByAlphaOnly(const BlendFunc& blend) {
-    auto alphaOnly = [](int factor) {
-        return factor == blend::ZERO || factor == blend::ONE || factor == blend::SRC_ALPHA ||
-               factor == blend::ONE_MINUS_SRC_ALPHA || factor == blend::DST_ALPHA ||
-               factor == blend::ONE_MINUS_DST_ALPHA;
-    };
-    return alphaOnly(blend.src) && alphaOnly(blend.dst);
-}
-
-Uint8 scaled(Uint8 colour, Uint8 keep) {
-    return Uint8((unsigned(colour) * unsigned(keep) + 127u) / 255u);
-}
-
-}  // namespace
-
-// A flat black quad blended "over" the whole target (a dimming plate): it only scales what is
-// under it by one minus its alpha.
-bool Renderer::isBlackVeil(const PendingQuad& quad, int w, int h) {
-    const bool overBlend = quad.blend.dst == blend::ONE_MINUS_SRC_ALPHA &&
-                           (quad.blend.src == blend::SRC_ALPHA || quad.blend.src == blend::ONE);
-    if (quad.texture || quad.opaque || !quad.axisAligned || !overBlend) {
-        return false;
-    }
-    for (const SDL_Vertex& v : quad.quad.v) {
-        if (v.color.r != 0 || v.color.g != 0 || v.color.b != 0 ||
-            v.color.a != quad.quad.v[0].color.a) {
-            return false;
-        }
-    }
-    return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
-}
-
-// When a run holds a dimming plate and everything under it, over the base colour, the colours
-// under it are scaled instead and the plate is not drawn: a screen of blending less, the same
-// pixels. Returns the base colour to fill the target with.
-Color4B Renderer::foldBlackVeil(const Color4B& base, int w, int h) {
-    std::vector<PendingQuad>& run = batch_->pending;
-    std::size_t veil = 0;
-    while (veil < run.size() && !isBlackVeil(run[veil], w, h)) {
-        if (!blendsByAlphaOnly(run[veil].blend)) {
-            return base;
-        }
-        // A room the driver copies, then the plate, costs less than the room drawn dimmed. One
-        // not kept yet is drawn dimmed: keeping it now would cost the plate on top (it is kept
-        // later, while frames draw little).
-        if (holdsScaledCopyOf(run[veil])) {
-            return base;
-        }
-        ++veil;
-    }
-    if (veil == run.size()) {
-        return base;
-    }
-    const Uint8 keep = Uint8(255 - run[veil].quad.v[0].color.a);
-    // Copies of some tiles of the layer count on the target showing it elsewhere: dimmed, all
-    // of it is written.
-    std::size_t copies = 0;
-    while (copies < veil && run[copies].directCopy && run[copies].texture == still_->texture) {
-        ++copies;
-    }
-    if (copies > 0) {
-        if (copier_->available()) {
-            return base;  // a plain copy and the plate cost less than a dimmed copy
-        }
-        run.erase(run.begin(), run.begin() + std::ptrdiff_t(copies));
-        run.insert(run.begin(), copyOf(still_->texture, 0, 0, w, h));
-        veil = veil - copies + 1;
-    }
-    for (std::size_t i = 0; i < veil; ++i) {
-        for (SDL_Vertex& v : run[i].quad.v) {
-            v.color.r = scaled(v.color.r, keep);
-            v.color.g = scaled(v.color.g, keep);
-            v.color.b = scaled(v.color.b, keep);
-        }
-    }
-    run.erase(run.begin() + std::ptrdiff_t(veil));
-    return Color4B(scaled(base.r, keep), scaled(base.g, keep), scaled(base.b, keep), base.a);
 }
 
 // --- Copies and tiles ------------------------------------------------------------------------
