@@ -119,8 +119,12 @@ void TextureCache::releaseUnusedUploads() {
         return;  // nothing loaded (or the cache is gone): nothing to give back
     }
     for (const Entry& e : instance->textures_) {
-        // Held by the cache alone: no node shows it now.
-        if (e.texture->getReferenceCount() == 1) {
+        // Held by the cache alone (and the kept list, when pictures are not kept ahead): no
+        // node shows it now.
+        const bool kept = !instance->keepsAhead_ &&
+                          std::find(instance->kept_.begin(), instance->kept_.end(), e.texture) !=
+                              instance->kept_.end();
+        if (e.texture->getReferenceCount() == (kept ? 2 : 1)) {
             e.texture->releaseReloadableUpload();
         }
     }
@@ -135,7 +139,7 @@ void TextureCache::keepUploaded(const std::string& filename) {
 }
 
 void TextureCache::uploadKeptPictures(SDL_Renderer* renderer) {
-    if (!instance) {
+    if (!instance || !instance->keepsAhead_) {
         return;
     }
     // A share of time, not of rows: rows of one colour cost little, rows of a room much more.

@@ -8,6 +8,7 @@
 // - in a window under a private Xvfb, against headless.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -47,7 +48,12 @@ class Drawing : public ::testing::TestWithParam<Comparison> {
             ASSERT_TRUE(desktop_.start(errFile_)) << apptest::readFile(errFile_);
         }
     }
-    void TearDown() override { desktop_.stop(); }
+    void TearDown() override {
+        desktop_.stop();
+        if (!errFile_.empty() && !HasFailure()) {
+            std::filesystem::remove_all(std::filesystem::path(errFile_).parent_path());
+        }
+    }
 
     RunResult run(Way way, const DataFolder& data, const GameScript& script) {
         const std::string device = deviceText(GetParam());

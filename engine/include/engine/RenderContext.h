@@ -79,8 +79,9 @@ class RenderContext {
     bool readLastFrame(FramePixels& pixels);
 
     // Headless frames nobody will see may be skipped: with false, the draw hook draws only
-    // frames for which requestDraw() was called (screen captures call it).
-    void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
+    // frames for which requestDraw() was called (screen captures call it). The frames drawn
+    // then do not follow one another, so the renderer keeps nothing of one for the next.
+    void setDrawEveryFrame(bool drawEveryFrame);
     bool isDrawEveryFrame() const { return drawEveryFrame_; }
     void requestDraw() { drawRequested_ = true; }
     // Frames actually drawn since creation.

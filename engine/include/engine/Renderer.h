@@ -122,6 +122,7 @@ class Renderer {
     std::size_t stillForFrames(std::size_t alikeNow);
     bool extendStillLayer(std::size_t from, std::size_t to);
     bool truncateStillLayer(std::size_t count);
+    void applyStillLayerSwitch();
     void releaseStillLayer();
     void destroyStillLayer();
     bool createStillLayer();
@@ -171,6 +172,7 @@ class Renderer {
     int drawCallsLastFrame_ = 0;
     bool customBlending_ = true;
     bool plain_ = false;
+    bool reuseWanted_ = true;
     SDL_Texture* white_ = nullptr;  // for flat quads, made on first use
     bool recording_ = false;
     std::vector<RecordedBatch> recorded_;

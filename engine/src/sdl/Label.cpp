@@ -366,6 +366,7 @@ void Label::renderAt(float scale) {
     }
     texture_ = Texture2D::createWithSurface(surface, "label:" + font_);
     if (texture_) {
+        texture_->letPixelsGoOnceUploaded();
         texture_->retain();
         texturePixelsPerUnit_ = pixelsPerUnit;
     }
@@ -382,7 +383,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
     if (settledInFrame_ != Director::getInstance()->getTotalFrames()) {
         settleRenderScale(shownScale(transform));
     }
-    if (textureStale_) {
+    // A texture that lost its upload with its renderer (a driver reset) is rendered again.
+    if (textureStale_ || (texture_ && !texture_->isUploaded() && !texture_->getSurface())) {
         renderAt(renderedScale_);
     }
     if (!texture_) {

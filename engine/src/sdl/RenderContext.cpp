@@ -280,6 +280,12 @@ void RenderContext::uninstall() {
 
 // --- Drawing and presenting -----------------------------------------------------------------
 
+void RenderContext::setDrawEveryFrame(bool drawEveryFrame) {
+    drawEveryFrame_ = drawEveryFrame;
+    renderer_->setReusesStillStart(drawEveryFrame);
+    TextureCache::getInstance()->setKeepsPicturesAhead(drawEveryFrame);
+}
+
 void RenderContext::drawHook(Scene* scene) {
     if (!drawEveryFrame_ && !drawRequested_) {
         return;

@@ -58,16 +58,25 @@ std::size_t Renderer::stillForFrames(std::size_t alikeNow) {
 // --- Switches --------------------------------------------------------------------------------
 
 void Renderer::setReusesStillStart(bool reuse) {
-    still_->enabled = reuse && customBlending_;
-    if (!still_->enabled) {
-        forgetTargetPixels();
-        destroyStillLayer();
-    }
+    reuseWanted_ = reuse;
+    applyStillLayerSwitch();
 }
 
 void Renderer::setPlainDrawing(bool plain) {
     plain_ = plain;
-    setReusesStillStart(!plain);
+    applyStillLayerSwitch();
+}
+
+void Renderer::applyStillLayerSwitch() {
+    const bool on = reuseWanted_ && !plain_ && customBlending_;
+    if (on == still_->enabled) {
+        return;
+    }
+    still_->enabled = on;
+    if (!on) {
+        forgetTargetPixels();
+        destroyStillLayer();
+    }
 }
 
 void Renderer::forgetTargetPixels() {
