@@ -13,6 +13,7 @@
 #include "UIBuilder.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/RenderContext.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -77,6 +78,7 @@ void GameplayScene::showHowToPlayTutorial(engine::Node* /*sender*/) {
     for (engine::Sprite* backing : welcomeSteps) {
         ScaleManager::getInstance()->applyUniversalScale(backing, true, 1.f, true, true);
     }
+    composeNextWelcomePage();
 }
 
 void GameplayScene::addWelcomeFlowStep(const std::string& title, const std::string& text,
@@ -104,6 +106,7 @@ void GameplayScene::welcomeFlowTapped(engine::Node* /*sender*/) {
         return;
     }
     removeAndClear(welcomeSteps[static_cast<std::size_t>(top)]);
+    composeNextWelcomePage();
     if (top < kWelcomeSteps - 1) {
         return;
     }
@@ -113,6 +116,25 @@ void GameplayScene::welcomeFlowTapped(engine::Node* /*sender*/) {
     if (tapToBeginLabel) {
         tapToBeginLabel->setString("Tap to Begin");
     }
+}
+
+// The tap that takes the page on top away shows the one under it in a frame too short to draw
+// it: it is composed ahead while the page is read. Under the last page is the title, whose
+// prompt changes with that tap: nothing to compose.
+void GameplayScene::composeNextWelcomePage() {
+    engine::RenderContext* context = engine::RenderContext::getInstalled();
+    if (!context) {
+        return;
+    }
+    int top = 0;
+    while (top < kWelcomeSteps && !welcomeSteps[static_cast<std::size_t>(top)]) {
+        ++top;
+    }
+    if (top >= kWelcomeSteps - 1) {
+        context->composeAheadWithout({});
+        return;
+    }
+    context->composeAheadWithout({welcomeSteps[static_cast<std::size_t>(top)]});
 }
 
 // --- Tips -------------------------------------------------------------------------------------

@@ -257,6 +257,66 @@ TEST_F(StillLayerTest, AnotherPlateOfTheSameColourKeepsTheLayer) {
     EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), held);
 }
 
+// A frame that draws what the last one drew draws nothing: the target already shows it. One
+// where a cat moves under the dimming draws only around the cat.
+TEST_F(StillLayerTest, AFrameDrawsOnlyWhereItDiffersFromTheLastOne) {
+    Stage stage = build();
+    stage.board->setVisible(false);  // its picture may change under the same handle
+    stage.dimming->setVisible(true);
+    stage.dimming->setOpacity(150);
+    context().drawScene(stage.scene);
+    EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u)
+        << "a start of pictures that do not change is kept at once";
+    context().drawScene(stage.scene);
+    EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 0);
+    stage.cat->setPosition(Point(100.f, 70.f));
+    context().drawScene(stage.scene);
+    const int aroundTheCat = context().getRenderer().getDrawCallsLastFrame();
+    EXPECT_GT(aroundTheCat, 0);
+    EXPECT_LE(aroundTheCat, 8) << "the cat's tiles: the room, the cat, the plate, the card";
+}
+
+// The frame as it will be once the card on top goes is composed ahead over quiet frames; the
+// frame it goes in copies it and draws the pixels the plain way draws.
+TEST_F(StillLayerTest, TheFrameUnderTheCardOnTopIsComposedAhead) {
+    auto draw = [this](bool fast) {
+        context().getRenderer().setPlainDrawing(!fast);
+        Stage stage = build();
+        stage.board->setVisible(false);
+        stage.spark->setVisible(false);
+        stage.dimming->setVisible(true);
+        stage.dimming->setOpacity(200);
+        stage.card->setVisible(true);
+        engine::Sprite* top = engine::Sprite::createWithTexture(stage.card->getTexture());
+        top->setPosition(Point(kWidth / 2.f + 20.f, kHeight / 2.f - 30.f));
+        top->setRotation(4.f);
+        stage.scene->addChild(top);
+        context().composeAheadWithout({top});
+        for (int i = 0; i < 6; ++i) {
+            context().drawScene(stage.scene);
+        }
+        const bool ready = context().getRenderer().composedAheadReady();
+        top->removeFromParent();
+        context().drawScene(stage.scene);
+        if (fast) {
+            EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 1)
+                << "one copy of what was composed, where the card was";
+        }
+        engine::FramePixels pixels;
+        EXPECT_TRUE(context().readLastFrame(pixels));
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < pixels.height; ++y) {
+            rgb.insert(rgb.end(), pixels.row(y), pixels.row(y) + pixels.width * 3);
+        }
+        return std::make_pair(ready, rgb);
+    };
+    const auto fast = draw(true);
+    const auto plain = draw(false);
+    EXPECT_TRUE(fast.first) << "composed within four quiet frames";
+    EXPECT_FALSE(plain.first) << "the plain way composes nothing";
+    EXPECT_TRUE(fast.second == plain.second);
+}
+
 TEST_F(StillLayerTest, ThePlainWayAndAResetTakeNothingFromTheLayer) {
     Stage stage = build();
     context().getRenderer().setReusesStillStart(false);

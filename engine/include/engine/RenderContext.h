@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
 #include "engine/Types.h"
 
 struct SDL_Window;
@@ -16,6 +17,7 @@ struct SDL_Texture;
 
 namespace engine {
 
+class Node;
 class Renderer;
 class Scene;
 
@@ -87,6 +89,12 @@ class RenderContext {
     // Frames actually drawn since creation.
     std::uint64_t getFramesDrawn() const { return framesDrawn_; }
 
+    // The nodes named (the page on top) are about to go: over the frames that draw little, the
+    // frame as it will be without them is composed ahead, so that the frame they go in shows
+    // what was under them with a copy. It replaces what was named before; nodes that have left
+    // the scene are forgotten, and with none left composing stops and its memory goes.
+    void composeAheadWithout(const std::vector<Node*>& nodes);
+
     void setClearColor(const Color4B& color) { clearColor_ = color; }
     const Color4B& getClearColor() const { return clearColor_; }
 
@@ -95,6 +103,7 @@ class RenderContext {
     bool initRenderer(SDL_Window* window, bool vsync);
     void drawHook(Scene* scene);
     void presentLetterboxed();
+    void composeAheadIfAsked(Scene* scene);
     void updateViewport();
 
     SDL_Window* window_ = nullptr;
@@ -113,6 +122,7 @@ class RenderContext {
     bool hasFrame_ = false;
     bool ownsVideoSubsystem_ = false;
     std::uint64_t framesDrawn_ = 0;
+    std::vector<RefPtr<Node>> composeWithout_;
     void (*glFlush_)() = nullptr;  // the GL renderer's, to submit headless frames
 };
 

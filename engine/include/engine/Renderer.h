@@ -103,6 +103,15 @@ class Renderer {
     // After render targets lost their pixels (a driver reset): the kept start is made anew and
     // the next frame drawn whole.
     void forgetTargetPixels();
+    // Composing ahead: between beginPredicting and composeAhead the quads drawn are not drawn but
+    // taken as the start of a frame to come (the scene visited as it will be); composeAhead then
+    // composes a band of it, when the frame just drawn drew little. A frame that starts with all
+    // of it copies it instead of drawing it. forgetComposedAhead lets its texture go.
+    void beginPredicting();
+    void composeAhead();
+    void forgetComposedAhead();
+    // The whole of the start to come is composed and waits for its frame.
+    bool composedAheadReady() const;
     // How many quads the last frame took from the kept start (0 when it drew them all).
     std::size_t getStillQuadsLastFrame() const { return stillQuadsLastFrame_; }
 
@@ -113,7 +122,7 @@ class Renderer {
   private:
     void cullHiddenParts();
     PendingQuad visiblePart(const PendingQuad& quad, const occlusion::Quad& piece, bool cutUp);
-    void drawInside(const PendingQuad& quad);
+    static occlusion::Box shownBoundsOf(const PendingQuad& quad);
     void drawPending();
     void startFrame();
     bool paintsWholeTarget(const PendingQuad& quad) const;
@@ -131,7 +140,14 @@ class Renderer {
     bool frameTargetSize(int& w, int& h) const;
     static std::size_t tileCount(int w, int h);
     PendingQuad copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y1) const;
-    std::vector<PendingQuad> copiesOfTouchedTiles(int w, int h) const;
+    void matchStillLayer();
+    void takeComposedAhead();
+    void composeAheadBand();
+    void markChangedQuads(const std::vector<PendingQuad>& previous,
+                          const std::vector<PendingQuad>& run);
+    std::vector<SDL_Rect> touchedRects(int w, int h) const;
+    bool drawOnlyWhatChanged(int w, int h);
+    PendingQuad flatRect(const SDL_Rect& rect, const Color4B& colour) const;
     void markTouchedTiles();
     void markTiles(const occlusion::Quad& quad);
     void appendToBatch(const PendingQuad& quad);
@@ -172,6 +188,10 @@ class Renderer {
     int drawCallsLastFrame_ = 0;
     bool customBlending_ = true;
     bool plain_ = false;
+    bool predicting_ = false;
+    bool predictionOpen_ = false;  // the first run of the prediction is still to come
+    std::vector<PendingQuad> predicted_;
+    float areaDrawnLastFrame_ = 0.f;
     bool reuseWanted_ = true;
     SDL_Texture* white_ = nullptr;  // for flat quads, made on first use
     bool recording_ = false;

@@ -101,6 +101,8 @@ struct StillLayer {
     bool enabled = true;
     bool firstRunPending = false;  // the frame's first run at its target is still to come
     bool prepared = false;         // its texture made and the drawing states warmed up
+    bool startedAtOnce = false;    // the last frame's start went into it at once, whole
+    bool atOnceMissed = false;     // and the frame after started otherwise
     std::size_t frameDepth = 0;    // the target stack's depth the frame is drawn at
     Color4B frameClear;
     std::size_t usedThisFrame = 0;  // quads the frame took from the layer
@@ -114,6 +116,18 @@ struct StillLayer {
     std::vector<std::uint8_t> touched;  // tiles, row by row
     int tileColumns = 0;
     int tileRows = 0;
+
+    // The start a coming frame will draw (the page under the one on top), composed ahead in a
+    // texture of the layer's size a band of rows at a time, over frames that draw little: the
+    // frame that starts with it takes it as the layer, and the old layer's texture is the next
+    // one to compose into.
+    struct Ahead {
+        SDL_Texture* texture = nullptr;
+        std::vector<PendingQuad> quads;
+        Color4B clear;
+        int rowsComposed = 0;
+    };
+    Ahead ahead;
 };
 
 // An opaque picture scaled over the whole target (a room), kept drawn at the target's size: it is

@@ -302,6 +302,7 @@ void RenderContext::drawScene(Scene* scene) {
         scene->visit(*renderer_, AffineTransform::IDENTITY);
     }
     renderer_->endFrame();
+    composeAheadIfAsked(scene);
     renderer_->popRenderTarget();
     hasFrame_ = true;
     ++framesDrawn_;
@@ -312,6 +313,42 @@ void RenderContext::drawScene(Scene* scene) {
         if (glFlush_) {
             glFlush_();
         }
+    }
+}
+
+void RenderContext::composeAheadWithout(const std::vector<Node*>& nodes) {
+    composeWithout_.clear();
+    for (Node* node : nodes) {
+        if (node) {
+            composeWithout_.emplace_back(node);
+        }
+    }
+}
+
+// The scene visited as it will be, the named nodes hidden: the renderer takes what it queues as
+// the start of a frame to come.
+void RenderContext::composeAheadIfAsked(Scene* scene) {
+    if (composeWithout_.empty()) {
+        return;
+    }
+    composeWithout_.erase(std::remove_if(composeWithout_.begin(), composeWithout_.end(),
+                                         [](const RefPtr<Node>& n) { return !n->getParent(); }),
+                          composeWithout_.end());
+    if (composeWithout_.empty() || !scene) {
+        composeWithout_.clear();
+        renderer_->forgetComposedAhead();
+        return;
+    }
+    std::vector<bool> shown;
+    for (const RefPtr<Node>& node : composeWithout_) {
+        shown.push_back(node->isVisible());
+        node->setVisible(false);
+    }
+    renderer_->beginPredicting();
+    scene->visit(*renderer_, AffineTransform::IDENTITY);
+    renderer_->composeAhead();
+    for (std::size_t i = 0; i < composeWithout_.size(); ++i) {
+        composeWithout_[i]->setVisible(shown[i]);
     }
 }
 

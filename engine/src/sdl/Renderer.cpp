@@ -150,8 +150,9 @@ void Renderer::beginFrame(const Color4B& clearColor) {
 void Renderer::startFrame() {
     still_->firstRunPending = false;
     still_->tracking = false;
-    const bool covered = !batch_->pending.empty() && startFromStillLayer();
-    if (batch_->pending.empty()) {
+    const bool nothingQueued = batch_->pending.empty();
+    const bool covered = !nothingQueued && startFromStillLayer();
+    if (nothingQueued) {
         still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
         still_->composedTarget = nullptr;
     }
@@ -192,6 +193,7 @@ void Renderer::clearTarget(const Color4B& color) {
 void Renderer::endFrame() {
     flush();
     fillScaledCopyWhileIdle();
+    areaDrawnLastFrame_ = areaDrawnThisFrame_;
     areaDrawnThisFrame_ = 0.f;
     if (!still_->tracking) {
         still_->composedTarget = nullptr;
@@ -332,9 +334,10 @@ void Renderer::cullHiddenParts() {
     std::vector<occlusion::Quad> next;
     std::array<occlusion::Quad, 4> cut;
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-        const occlusion::Box bounds = occlusion::boundsOf(it->quad);
-        const bool hidden = std::any_of(covers.begin(), covers.end(),
-                                        [&](const auto& c) { return c.contains(bounds); });
+        const occlusion::Box bounds = shownBoundsOf(*it);
+        const bool hidden =
+            bounds.empty() || std::any_of(covers.begin(), covers.end(),
+                                          [&](const auto& c) { return c.contains(bounds); });
         if (!hidden) {
             pieces.assign(1, it->quad);
             bool cutUp = false;
@@ -359,8 +362,10 @@ void Renderer::cullHiddenParts() {
                 visible.push_back(visiblePart(*it, *piece, cutUp));
             }
         }
-        if (!it->cover.empty() && covers.size() < kMaxCovers) {
-            covers.push_back(it->cover);
+        // Drawn inside a rectangle, it hides only what is in there too.
+        const occlusion::Box cover = occlusion::intersection(it->cover, bounds);
+        if (!cover.empty() && covers.size() < kMaxCovers) {
+            covers.push_back(cover);
         }
     }
     std::reverse(visible.begin(), visible.end());
@@ -381,9 +386,25 @@ PendingQuad Renderer::visiblePart(const PendingQuad& quad, const occlusion::Quad
     }
     const occlusion::Box b = occlusion::boundsOf(piece);
     const int x0 = int(std::floor(b.x0)), y0 = int(std::floor(b.y0));
+    const SDL_Rect box{x0, y0, int(std::ceil(b.x1)) - x0, int(std::ceil(b.y1)) - y0};
+    if (!quad.scissored) {
+        shown.scissor = box;
+    } else if (!SDL_IntersectRect(&quad.scissor, &box, &shown.scissor)) {
+        shown.scissor = SDL_Rect{0, 0, 0, 0};  // nothing of it shows
+    }
     shown.scissored = true;
-    shown.scissor = SDL_Rect{x0, y0, int(std::ceil(b.x1)) - x0, int(std::ceil(b.y1)) - y0};
     return shown;
+}
+
+// The box of target pixels a quad can paint: its corners', inside its scissor when it has one.
+occlusion::Box Renderer::shownBoundsOf(const PendingQuad& quad) {
+    const occlusion::Box bounds = occlusion::boundsOf(quad.quad);
+    if (!quad.scissored) {
+        return bounds;
+    }
+    const SDL_Rect& s = quad.scissor;
+    return occlusion::intersection(
+        bounds, occlusion::Box{float(s.x), float(s.y), float(s.x + s.w), float(s.y + s.h)});
 }
 
 void Renderer::appendToBatch(const PendingQuad& quad) {
@@ -402,6 +423,15 @@ void Renderer::appendToBatch(const PendingQuad& quad) {
 }
 
 void Renderer::flush() {
+    if (predicting_) {
+        // The start of the frame to come is its first run; nothing is drawn.
+        if (predictionOpen_) {
+            predicted_.swap(batch_->pending);
+            predictionOpen_ = false;
+        }
+        batch_->pending.clear();
+        return;
+    }
     const bool atFrameTarget = targetStack_.size() == still_->frameDepth;
     const bool firstRun = still_->firstRunPending && atFrameTarget;
     if (firstRun) {
@@ -417,43 +447,47 @@ void Renderer::flush() {
 }
 
 // Pictures kept drawn at the target's size (the still layer, a room scaled once) go to the GL
-// driver's own copy where it has one, in their place among the draws.
+// driver's own copy where it has one, in their place among the draws. Quads drawn inside a
+// rectangle go in batches of those that share it, inside it and the clip.
 void Renderer::drawPending() {
     useScaledCopies();
     cullHiddenParts();
+    const bool clipping = SDL_RenderIsClipEnabled(sdl_);
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    const SDL_Rect* inside = nullptr;  // the scissor drawn inside now; null: none
+    bool hidden = false;               // that scissor and the clip do not meet
     for (const PendingQuad& quad : batch_->visible) {
+        const SDL_Rect* wanted = quad.scissored ? &quad.scissor : nullptr;
+        const bool same = wanted == inside || (wanted && inside && SDL_RectEquals(wanted, inside));
+        if (!same) {
+            drawBatch();
+            copyQueuedCopies();
+            SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
+            inside = wanted;
+            SDL_Rect rect = wanted ? *wanted : clip;
+            hidden = wanted && (rect.w <= 0 || rect.h <= 0 || !clipToCurrent(sdl_, rect));
+            if (wanted && !hidden) {
+                SDL_RenderSetClipRect(sdl_, &rect);
+            }
+        }
+        if (hidden) {
+            continue;
+        }
         if (isDirectCopy(quad)) {
             drawBatch();
             batch_->copies.push_back(quad);
             continue;
         }
         copyQueuedCopies();
-        if (quad.scissored) {
-            drawInside(quad);
-            continue;
-        }
         appendToBatch(quad);
-        areaDrawnThisFrame_ += occlusion::boundsOf(quad.quad).area();
+        areaDrawnThisFrame_ += shownBoundsOf(quad).area();
     }
     copyQueuedCopies();
     drawBatch();
-}
-
-// The quad alone, inside its scissor and the clip.
-void Renderer::drawInside(const PendingQuad& quad) {
-    drawBatch();
-    SDL_Rect rect = quad.scissor;
-    if (rect.w <= 0 || rect.h <= 0 || !clipToCurrent(sdl_, rect)) {
-        return;
+    if (inside) {
+        SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
     }
-    const bool clipping = SDL_RenderIsClipEnabled(sdl_);
-    SDL_Rect clip{};
-    SDL_RenderGetClipRect(sdl_, &clip);
-    SDL_RenderSetClipRect(sdl_, &rect);
-    appendToBatch(quad);
-    drawBatch();
-    SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
-    areaDrawnThisFrame_ += float(rect.w) * float(rect.h);
 }
 
 void Renderer::drawBatch() {

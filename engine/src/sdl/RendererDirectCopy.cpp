@@ -52,6 +52,24 @@ PendingQuad Renderer::copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y
     return copy;
 }
 
+// A rectangle of target pixels filled with one colour, unblended: what a clear leaves there.
+PendingQuad Renderer::flatRect(const SDL_Rect& rect, const Color4B& colour) const {
+    PendingQuad fill;
+    fill.blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    fill.opaque = true;
+    fill.axisAligned = true;
+    const float x[4] = {float(rect.x), float(rect.x + rect.w), float(rect.x),
+                        float(rect.x + rect.w)};
+    const float y[4] = {float(rect.y + rect.h), float(rect.y + rect.h), float(rect.y),
+                        float(rect.y)};
+    for (int i = 0; i < 4; ++i) {
+        fill.quad.v[i] =
+            SDL_Vertex{SDL_FPoint{x[i], y[i]}, SDL_Color{colour.r, colour.g, colour.b, colour.a},
+                       SDL_FPoint{0.f, 0.f}};
+    }
+    return fill;
+}
+
 // A copy that is still 1:1 and whole pixels once culled, untinted, onto another target.
 bool Renderer::isDirectCopy(const PendingQuad& quad) const {
     if (!quad.directCopy || !copier_->available() || !sdlTarget_ || sdlTarget_ == quad.texture) {
@@ -237,8 +255,14 @@ void Renderer::useScaledCopies() {
         if (!texture) {
             continue;
         }
-        PendingQuad copy = copyOf(texture, 0, 0, still_->width, still_->height);
-        copy.cover = occlusion::Box{0.f, 0.f, float(still_->width), float(still_->height)};
+        // Drawn inside a rectangle, it is copied there alone.
+        SDL_Rect part{0, 0, still_->width, still_->height};
+        if (quad.scissored) {
+            SDL_IntersectRect(&part, &quad.scissor, &part);
+        }
+        PendingQuad copy = copyOf(texture, part.x, part.y, part.x + part.w, part.y + part.h);
+        copy.cover = occlusion::Box{float(part.x), float(part.y), float(part.x + part.w),
+                                    float(part.y + part.h)};
         quad = copy;
     }
 }

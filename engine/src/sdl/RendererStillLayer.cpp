@@ -86,6 +86,8 @@ void Renderer::forgetTargetPixels() {
     still_->composedTarget = nullptr;
     scaled_->filled = false;  // a render target too
     scaled_->rowsFilled = 0;
+    still_->ahead.quads.clear();
+    still_->ahead.rowsComposed = 0;
 }
 
 bool Renderer::reusesStillStart() const {
@@ -113,6 +115,7 @@ void Renderer::destroyStillLayer() {
     }
     scaled_->filled = false;
     scaled_->rowsFilled = 0;
+    forgetComposedAhead();
     still_->prepared = false;
 }
 
@@ -295,14 +298,75 @@ bool Renderer::truncateStillLayer(std::size_t count) {
 
 // --- The frame's start -----------------------------------------------------------------------
 
+namespace {
+
+bool allStill(const std::vector<PendingQuad>& run) {
+    return std::all_of(run.begin(), run.end(), [](const PendingQuad& q) { return q.still; });
+}
+
+// How many quads `a` and `b` end with alike, leaving their first `start` quads out.
+std::size_t commonEnd(const std::vector<PendingQuad>& a, const std::vector<PendingQuad>& b,
+                      std::size_t start) {
+    std::size_t n = 0;
+    while (n + start < a.size() && n + start < b.size() &&
+           a[a.size() - 1 - n].drawsTheSameAs(b[b.size() - 1 - n])) {
+        ++n;
+    }
+    return n;
+}
+
+// More than this share of the screen changed: the frame is drawn whole over the layer's copy.
+constexpr float kMostChangedShare = 0.5f;
+// Changed parts are drawn inside at most this many rectangles, each costing a draw of every
+// quad that reaches it.
+constexpr std::size_t kMostChangedRects = 12;
+
+}  // namespace
+
+// The layer is brought to what this frame starts with: what it holds beyond that goes; what the
+// last frames drew alike comes in (at once for a new start made of pictures that do not change,
+// a new page or card: the frames after it are then copies).
+void Renderer::matchStillLayer() {
+    takeComposedAhead();
+    StillLayer& still = *still_;
+    const std::vector<PendingQuad>& run = batch_->pending;
+    const std::size_t kept = commonStart(run, still.quads);
+    // A start kept at once that the next frame no longer starts with (sparks, a scene in motion)
+    // is not kept at once again until a start stays for some frames.
+    if (still.startedAtOnce && kept == 0) {
+        still.atOnceMissed = true;
+    }
+    still.startedAtOnce = false;
+    if (!(still.frameClear == still.clearColour) ||
+        (kept < still.quads.size() && !truncateStillLayer(kept))) {
+        still.quads.clear();  // it holds something this frame does not start with
+    }
+    std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
+    const std::size_t held = still.quads.size();
+    const bool startsAtOnce = held == 0 && !still.atOnceMissed && allStill(run);
+    if (alike > held) {
+        still.atOnceMissed = false;
+    } else if (startsAtOnce) {
+        alike = run.size();
+    }
+    if (alike > held && (held > 0 || stillLayerWorthIt(alike))) {
+        if (!extendStillLayer(held, alike)) {
+            releaseStillLayer();
+        } else {
+            still.startedAtOnce = startsAtOnce;
+        }
+    }
+}
+
 // The frame's first run at its target: as much of its start as the layer holds comes from the
-// layer, which first takes in whatever more of the start the last frame drew alike. True when
-// the run now starts with the layer's copy, which paints every pixel of the target.
+// layer. True when the target needs no clearing (the run starts with the layer's copy, or draws
+// only where the last frame drew otherwise).
 //
 // The target keeps its pixels between frames: after the last frame it shows that frame's first
-// run drawn over the clear colour, except on the tiles later runs drew on. When the layer holds
-// the start of that run, the target already shows the layer everywhere but the tiles that the
-// rest of it (and the later runs) reached: only those are copied back.
+// run drawn over the clear colour, and the later runs' quads on the tiles they reached. Where
+// this run draws the same quads in the same order as the last one, nothing changes: only the
+// tiles that the quads which differ reach (and the later runs reached) are drawn again, each
+// from the layer's copy and the quads after it, drawn inside them.
 bool Renderer::startFromStillLayer() {
     StillLayer& still = *still_;
     std::vector<PendingQuad>& run = batch_->pending;
@@ -318,40 +382,28 @@ bool Renderer::startFromStillLayer() {
         still.width = w;
         still.height = h;
     }
-    const std::size_t kept = commonStart(run, still.quads);
-    if (!(still.frameClear == still.clearColour) ||
-        (kept < still.quads.size() && !truncateStillLayer(kept))) {
-        still.quads.clear();  // it holds something this frame does not start with
-    }
-    const std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
-    const std::size_t held = still.quads.size();
-    if (alike > held && (held > 0 || stillLayerWorthIt(alike)) && !extendStillLayer(held, alike)) {
-        releaseStillLayer();
-    }
+    matchStillLayer();
     std::vector<PendingQuad> previous;
     previous.swap(still.lastRun);
     still.lastRun = run;
     const bool known = still.composedTarget == target && still.composedClear == still.frameClear &&
                        still.touched.size() == tileCount(w, h);
     bool covered = false;
-    if (!still.quads.empty()) {
+    // Without a layer the frame is drawn whole: what changed would be drawn over a clear of its
+    // own, and nothing large (a room) is under it.
+    if (known && !still.quads.empty()) {
+        markChangedQuads(previous, run);
+        covered = drawOnlyWhatChanged(w, h);
+    }
+    if (!covered && !still.quads.empty()) {
         const std::size_t taken = still.quads.size();
-        std::vector<PendingQuad> copies;
-        if (known && commonStart(previous, still.quads) == taken) {
-            for (std::size_t i = taken; i < previous.size(); ++i) {
-                markTiles(previous[i].quad);
-            }
-            copies = copiesOfTouchedTiles(w, h);
-        } else {
-            copies.push_back(copyOf(still_->texture, 0, 0, w, h));
-        }
         run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
-        run.insert(run.begin(), copies.begin(), copies.end());
+        run.insert(run.begin(), copyOf(still.texture, 0, 0, w, h));
         still.usedThisFrame = taken;
         covered = true;
     }
-    // From here the target shows this run over the clear colour (cleared now when it does not
-    // start with the layer), and the later runs mark what they draw on.
+    // From here the target shows this run over the clear colour (cleared now when nothing
+    // covers it), and the later runs mark what they draw on.
     still.composedTarget = target;
     still.composedClear = still.frameClear;
     still.tileColumns = (w + StillLayer::kTile - 1) / StillLayer::kTile;
@@ -368,19 +420,30 @@ std::size_t Renderer::tileCount(int w, int h) {
     return std::size_t((w + t - 1) / t) * std::size_t((h + t - 1) / t);
 }
 
-// The layer copied back over the touched tiles, a run of tiles of a row at a time; the whole
-// layer when that is nearly the whole screen anyway.
-std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
-    const StillLayer& still = *still_;
-    const std::size_t count =
-        std::size_t(std::count(still.touched.begin(), still.touched.end(), std::uint8_t(1)));
-    if (count * 10 > still.touched.size() * 9) {
-        return {copyOf(still_->texture, 0, 0, w, h)};
+// The quads that differ between the last frame's run and this one mark their tiles: those
+// between the start and the end the two runs have alike.
+void Renderer::markChangedQuads(const std::vector<PendingQuad>& previous,
+                                const std::vector<PendingQuad>& run) {
+    const std::size_t start = commonStart(previous, run);
+    const std::size_t end = commonEnd(previous, run, start);
+    for (std::size_t i = start; i + end < previous.size(); ++i) {
+        markTiles(previous[i].quad);
     }
-    std::vector<PendingQuad> copies;
+    for (std::size_t i = start; i + end < run.size(); ++i) {
+        markTiles(run[i].quad);
+    }
+}
+
+// The touched tiles as rectangles of target pixels: runs of tiles along a row, stacked into one
+// where the rows below run alike.
+std::vector<SDL_Rect> Renderer::touchedRects(int w, int h) const {
+    const StillLayer& still = *still_;
     const int t = StillLayer::kTile;
+    std::vector<SDL_Rect> rects;
+    std::vector<SDL_Rect> open;  // those the row above ended, which this row may extend
     for (int row = 0; row < still.tileRows; ++row) {
         const std::uint8_t* tiles = still.touched.data() + std::size_t(row) * still.tileColumns;
+        std::vector<SDL_Rect> next;
         for (int c = 0; c < still.tileColumns;) {
             if (!tiles[c]) {
                 ++c;
@@ -390,12 +453,67 @@ std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
             while (end < still.tileColumns && tiles[end]) {
                 ++end;
             }
-            copies.push_back(copyOf(still_->texture, c * t, row * t, std::min(end * t, w),
-                                    std::min((row + 1) * t, h)));
+            const SDL_Rect span{c * t, row * t, std::min(end * t, w) - c * t,
+                                std::min((row + 1) * t, h) - row * t};
+            auto above = std::find_if(open.begin(), open.end(), [&](const SDL_Rect& r) {
+                return r.x == span.x && r.w == span.w;
+            });
+            if (above != open.end()) {
+                SDL_Rect grown = *above;
+                grown.h += span.h;
+                open.erase(above);
+                next.push_back(grown);
+            } else {
+                next.push_back(span);
+            }
             c = end;
         }
+        rects.insert(rects.end(), open.begin(), open.end());
+        open.swap(next);
     }
-    return copies;
+    rects.insert(rects.end(), open.begin(), open.end());
+    return rects;
+}
+
+// Where only some tiles changed, the run becomes, for each rectangle of them, the layer's copy
+// of it and the quads after the layer that reach it, drawn inside it.
+// False when too much changed: the run is then drawn whole.
+bool Renderer::drawOnlyWhatChanged(int w, int h) {
+    StillLayer& still = *still_;
+    std::vector<PendingQuad>& run = batch_->pending;
+    const std::size_t touched =
+        std::size_t(std::count(still.touched.begin(), still.touched.end(), std::uint8_t(1)));
+    std::vector<SDL_Rect> rects = touchedRects(w, h);
+    if (float(touched) > kMostChangedShare * float(still.touched.size())) {
+        return false;
+    }
+    if (rects.size() > kMostChangedRects) {
+        SDL_Rect all = rects.front();
+        for (const SDL_Rect& r : rects) {
+            SDL_UnionRect(&all, &r, &all);
+        }
+        if (float(all.w) * float(all.h) > kMostChangedShare * float(w) * float(h)) {
+            return false;
+        }
+        rects.assign(1, all);
+    }
+    const std::size_t taken = still.quads.size();
+    std::vector<PendingQuad> inside;
+    for (const SDL_Rect& r : rects) {
+        const occlusion::Box box{float(r.x), float(r.y), float(r.x + r.w), float(r.y + r.h)};
+        inside.push_back(copyOf(still.texture, r.x, r.y, r.x + r.w, r.y + r.h));
+        for (std::size_t i = taken; i < run.size(); ++i) {
+            if (box.overlaps(occlusion::boundsOf(run[i].quad))) {
+                PendingQuad part = run[i];
+                part.scissored = true;
+                part.scissor = r;
+                inside.push_back(part);
+            }
+        }
+    }
+    run.swap(inside);
+    still.usedThisFrame = taken;
+    return true;
 }
 
 // The quads of a later run at the frame target mark the tiles they reach.
