@@ -49,8 +49,9 @@ struct Step {
     int frames = 1;
 };
 
-// Long enough for what stayed to go into the layer.
-constexpr int kSettle = 8;
+// Long enough for what stayed to go into the layer: six frames alike, then a band of it composed
+// in each of four frames.
+constexpr int kSettle = 12;
 
 class StillLayerTest : public enginetest::HeadlessFixture {
   protected:
@@ -264,9 +265,11 @@ TEST_F(StillLayerTest, AFrameDrawsOnlyWhereItDiffersFromTheLastOne) {
     stage.board->setVisible(false);  // its picture may change under the same handle
     stage.dimming->setVisible(true);
     stage.dimming->setOpacity(150);
-    context().drawScene(stage.scene);
-    EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u)
-        << "a start of pictures that do not change is kept at once";
+    // Long enough for the room to be kept at the screen's size and the layer composed.
+    for (int i = 0; i < 2 * kSettle; ++i) {
+        context().drawScene(stage.scene);
+    }
+    EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u);
     context().drawScene(stage.scene);
     EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 0);
     stage.cat->setPosition(Point(100.f, 70.f));

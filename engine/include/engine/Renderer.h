@@ -140,9 +140,12 @@ class Renderer {
     bool frameTargetSize(int& w, int& h) const;
     static std::size_t tileCount(int w, int h);
     PendingQuad copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y1) const;
-    void matchStillLayer();
+    void matchStillLayer(bool drawsOnlyChanges);
     void takeComposedAhead();
     void composeAheadBand();
+    void composeLayerAhead(std::size_t count);
+    void workWhileIdle();
+    bool lastFrameWasQuiet() const;
     void markChangedQuads(const std::vector<PendingQuad>& previous,
                           const std::vector<PendingQuad>& run);
     std::vector<SDL_Rect> touchedRects(int w, int h) const;
@@ -156,7 +159,6 @@ class Renderer {
     void copyQueuedCopies();
     bool wantsScaledCopy(const PendingQuad& quad) const;
     bool holdsScaledCopyOf(const PendingQuad& quad) const;
-    SDL_Texture* scaledCopyOf(const PendingQuad& quad);
     SDL_Texture* scaledCopyTexture();
     void useScaledCopies();
     void fillScaledCopyWhileIdle();

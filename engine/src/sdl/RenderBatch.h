@@ -101,8 +101,6 @@ struct StillLayer {
     bool enabled = true;
     bool firstRunPending = false;  // the frame's first run at its target is still to come
     bool prepared = false;         // its texture made and the drawing states warmed up
-    bool startedAtOnce = false;    // the last frame's start went into it at once, whole
-    bool atOnceMissed = false;     // and the frame after started otherwise
     std::size_t frameDepth = 0;    // the target stack's depth the frame is drawn at
     Color4B frameClear;
     std::size_t usedThisFrame = 0;  // quads the frame took from the layer
@@ -126,6 +124,10 @@ struct StillLayer {
         std::vector<PendingQuad> quads;
         Color4B clear;
         int rowsComposed = 0;
+        // The front end names what is to come (the page under the top one); else it is the
+        // start the last frames drew alike, for a layer made from nothing.
+        bool asked = false;
+        bool inLayer = false;  // what was named is what the layer holds already
     };
     Ahead ahead;
 };

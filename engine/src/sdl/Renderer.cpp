@@ -192,8 +192,8 @@ void Renderer::clearTarget(const Color4B& color) {
 
 void Renderer::endFrame() {
     flush();
-    fillScaledCopyWhileIdle();
     areaDrawnLastFrame_ = areaDrawnThisFrame_;
+    workWhileIdle();
     areaDrawnThisFrame_ = 0.f;
     if (!still_->tracking) {
         still_->composedTarget = nullptr;

@@ -36,6 +36,7 @@ bool drawSame(const std::vector<PendingQuad>& a, const std::vector<PendingQuad>&
 
 void Renderer::beginPredicting() {
     flush();
+    still_->ahead.asked = true;
     predicted_.clear();
     predicting_ = true;
     predictionOpen_ = true;
@@ -54,9 +55,18 @@ void Renderer::composeAhead() {
                         w == still.width && h == still.height && !predicted_.empty() &&
                         std::all_of(predicted_.begin(), predicted_.end(),
                                     [](const PendingQuad& q) { return q.still; });
+    ahead.inLayer = false;
     if (!usable) {
         ahead.quads.clear();
         ahead.rowsComposed = 0;
+        return;
+    }
+    // Taken already (it was a start of the frames drawn since): the layer holds it.
+    ahead.inLayer = drawSame(predicted_, still.quads) && still.clearColour == still.frameClear;
+    if (ahead.inLayer) {
+        ahead.quads.clear();
+        ahead.rowsComposed = 0;
+        predicted_.clear();
         return;
     }
     if (!drawSame(predicted_, ahead.quads) || !(ahead.clear == still.frameClear)) {
@@ -65,25 +75,68 @@ void Renderer::composeAhead() {
         ahead.rowsComposed = 0;
     }
     predicted_.clear();
-    if (ahead.rowsComposed < still.height &&
-        areaDrawnLastFrame_ <= kQuietShare * float(still.width) * float(still.height)) {
+    if (ahead.rowsComposed < still.height && lastFrameWasQuiet()) {
         composeAheadBand();
     }
 }
 
 bool Renderer::composedAheadReady() const {
     const StillLayer& still = *still_;
-    return !still.ahead.quads.empty() && still.ahead.rowsComposed >= still.height;
+    return still.ahead.inLayer ||
+           (!still.ahead.quads.empty() && still.ahead.rowsComposed >= still.height);
 }
 
 void Renderer::forgetComposedAhead() {
     StillLayer::Ahead& ahead = still_->ahead;
+    ahead.asked = false;
+    ahead.inLayer = false;
     if (ahead.texture) {
         SDL_DestroyTexture(ahead.texture);
         ahead.texture = nullptr;
     }
     ahead.quads.clear();
     ahead.rowsComposed = 0;
+}
+
+// The first `count` quads of the frame's run, which the last frames drew alike, are to be the
+// layer: composed ahead like a page to come, then taken by the frame that starts with them.
+void Renderer::composeLayerAhead(std::size_t count) {
+    StillLayer& still = *still_;
+    StillLayer::Ahead& ahead = still.ahead;
+    const std::vector<PendingQuad>& run = batch_->pending;
+    const std::vector<PendingQuad> start(run.begin(), run.begin() + std::ptrdiff_t(count));
+    if (!std::all_of(start.begin(), start.end(), [](const PendingQuad& q) { return q.still; })) {
+        return;
+    }
+    if (!drawSame(start, ahead.quads) || !(ahead.clear == still.frameClear)) {
+        ahead.quads = start;
+        ahead.clear = still.frameClear;
+        ahead.rowsComposed = 0;
+    }
+}
+
+bool Renderer::lastFrameWasQuiet() const {
+    return areaDrawnLastFrame_ <= kQuietShare * float(still_->width) * float(still_->height);
+}
+
+// After a frame that drew little, one band of what is to come: of the start the front end
+// named (composed after its visit, which follows), else of the layer to be made, else of the
+// room to keep at the screen's size.
+void Renderer::workWhileIdle() {
+    StillLayer& still = *still_;
+    StillLayer::Ahead& ahead = still.ahead;
+    if (!still.enabled || still.width <= 0 || !lastFrameWasQuiet()) {
+        return;
+    }
+    const bool composing = !ahead.quads.empty() && ahead.rowsComposed < still.height;
+    if (ahead.asked && (composing || ahead.quads.empty())) {
+        return;
+    }
+    if (composing) {
+        composeAheadBand();
+        return;
+    }
+    fillScaledCopyWhileIdle();
 }
 
 // --- Composing -------------------------------------------------------------------------------
@@ -109,7 +162,9 @@ void Renderer::composeAheadBand() {
     run.swap(batch_->pending);
     batch_->pending = ahead.quads;
     SDL_Texture* target = sdlTarget_;
-    const float drawnBefore = areaDrawnThisFrame_;  // the band is no part of the next frame
+    // The band is drawn after the frame ends: it counts in that frame, not the next.
+    const float drawnBefore = areaDrawnThisFrame_;
+    const int callsBefore = drawCallsThisFrame_;
     setSDLTarget(ahead.texture);
     SDL_RenderSetClipRect(sdl_, &rows);
     if (!paintsWholeTarget(ahead.quads.front())) {
@@ -121,6 +176,8 @@ void Renderer::composeAheadBand() {
     applyClip();
     batch_->pending.swap(run);
     areaDrawnThisFrame_ = drawnBefore;
+    drawCallsLastFrame_ += drawCallsThisFrame_ - callsBefore;
+    drawCallsThisFrame_ = callsBefore;
     ahead.rowsComposed += rows.h;
 }
 
@@ -132,8 +189,8 @@ void Renderer::takeComposedAhead() {
     StillLayer& still = *still_;
     StillLayer::Ahead& ahead = still.ahead;
     const std::vector<PendingQuad>& run = batch_->pending;
-    if (!composedAheadReady() || !(ahead.clear == still.frameClear) ||
-        run.size() < ahead.quads.size() ||
+    if (ahead.quads.empty() || ahead.rowsComposed < still.height ||
+        !(ahead.clear == still.frameClear) || run.size() < ahead.quads.size() ||
         !std::equal(
             ahead.quads.begin(), ahead.quads.end(), run.begin(),
             [](const PendingQuad& x, const PendingQuad& y) { return x.drawsTheSameAs(y); })) {

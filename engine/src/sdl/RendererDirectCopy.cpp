@@ -1,8 +1,8 @@
 // Renderer, direct copies: pictures of the target's size copied 1:1 by the GL driver, not drawn.
 // On a software GL a screen drawn through a shader costs about twenty times a screen copied.
 // Two pictures are copied this way: the still layer, and an opaque picture scaled over the whole
-// target (a room), kept drawn at the target's size when first drawn (or a band of rows at a time
-// over quiet frames, for a room the layer holds that the kept drawing no longer shows).
+// target (a room), kept drawn at the target's size a band of rows at a time over the quiet frames
+// after it is first drawn.
 //
 // Sections: what is copied; the copies; rooms scaled once.
 #include <SDL.h>
@@ -170,24 +170,6 @@ SDL_Texture* Renderer::scaledCopyTexture() {
     return copy.texture;
 }
 
-// The picture kept drawn from `quad`, drawn now if it holds another (null when it cannot be
-// made). Drawn with the same corners into a texture of the target's size, it has exactly the
-// pixels the target would get.
-SDL_Texture* Renderer::scaledCopyOf(const PendingQuad& quad) {
-    ScaledCopy& copy = *scaled_;
-    if (holdsScaledCopyOf(quad)) {
-        return copy.texture;
-    }
-    if (!scaledCopyTexture()) {
-        return nullptr;
-    }
-    drawQuadInto(copy.texture, quad, nullptr);
-    copy.rowsFilled = 0;
-    copy.holds = quad;
-    copy.filled = true;
-    return copy.texture;
-}
-
 // Draws the quad alone into `texture` (only into `rows` of it when given), and back to the target
 // with its clip: SDL drops the clip when it changes targets.
 void Renderer::drawQuadInto(SDL_Texture* texture, const PendingQuad& quad, const SDL_Rect* rows) {
@@ -208,23 +190,21 @@ void Renderer::drawQuadInto(SDL_Texture* texture, const PendingQuad& quad, const
 
 namespace {
 
-// A frame drawing less than this share of the screen has room for a band of the room.
-constexpr float kIdleShare = 0.25f;
 constexpr int kFillBands = 4;
 
 }  // namespace
 
-// The still layer may hold a room the kept drawing no longer shows (another room took its
-// texture since): when the layer lets the room go it would be filtered again, in a frame that
-// has enough to do. So it is kept now, a band of rows per frame while frames draw little.
+// A room is drawn as it is the first time, in a frame that has enough to do (a new level); it is
+// kept at the screen's size afterwards, a band of rows per frame while frames draw little.
 void Renderer::fillScaledCopyWhileIdle() {
-    const float screen = float(still_->width) * float(still_->height);
-    if (!still_->enabled || !copier_->available() || areaDrawnThisFrame_ > kIdleShare * screen) {
+    if (!copier_->available()) {
         return;
     }
-    const auto room = std::find_if(still_->quads.begin(), still_->quads.end(),
+    // The room the frame just drawn started with.
+    const std::vector<PendingQuad>& run = still_->lastRun;
+    const auto room = std::find_if(run.begin(), run.end(),
                                    [this](const PendingQuad& q) { return wantsScaledCopy(q); });
-    if (room == still_->quads.end() || holdsScaledCopyOf(*room) || !scaledCopyTexture()) {
+    if (room == run.end() || holdsScaledCopyOf(*room) || !scaledCopyTexture()) {
         return;
     }
     ScaledCopy& copy = *scaled_;
@@ -245,16 +225,14 @@ void Renderer::fillScaledCopyWhileIdle() {
     }
 }
 
-// Each such picture of the run becomes a copy of its kept drawing over the whole target.
+// Each such picture of the run kept already becomes a copy of its kept drawing over the whole
+// target (or the part of it the quad is drawn inside).
 void Renderer::useScaledCopies() {
     for (PendingQuad& quad : batch_->pending) {
-        if (!wantsScaledCopy(quad)) {
+        if (!holdsScaledCopyOf(quad)) {
             continue;
         }
-        SDL_Texture* texture = scaledCopyOf(quad);
-        if (!texture) {
-            continue;
-        }
+        SDL_Texture* texture = scaled_->texture;
         // Drawn inside a rectangle, it is copied there alone.
         SDL_Rect part{0, 0, still_->width, still_->height};
         if (quad.scissored) {

@@ -300,10 +300,6 @@ bool Renderer::truncateStillLayer(std::size_t count) {
 
 namespace {
 
-bool allStill(const std::vector<PendingQuad>& run) {
-    return std::all_of(run.begin(), run.end(), [](const PendingQuad& q) { return q.still; });
-}
-
 // How many quads `a` and `b` end with alike, leaving their first `start` quads out.
 std::size_t commonEnd(const std::vector<PendingQuad>& a, const std::vector<PendingQuad>& b,
                       std::size_t start) {
@@ -324,37 +320,36 @@ constexpr std::size_t kMostChangedRects = 12;
 }  // namespace
 
 // The layer is brought to what this frame starts with: what it holds beyond that goes; what the
-// last frames drew alike comes in (at once for a new start made of pictures that do not change,
-// a new page or card: the frames after it are then copies).
-void Renderer::matchStillLayer() {
+// last frames drew alike comes in. A frame that would draw only what changed (a room paints it
+// all) has its layer made from nothing composed ahead, a band of rows per quiet frame, and taken
+// by the first frame that still starts with it: making it at once would cost that frame the
+// drawing of all it holds. A frame drawn whole anyway draws it into the layer.
+void Renderer::matchStillLayer(bool drawsOnlyChanges) {
     takeComposedAhead();
     StillLayer& still = *still_;
     const std::vector<PendingQuad>& run = batch_->pending;
     const std::size_t kept = commonStart(run, still.quads);
-    // A start kept at once that the next frame no longer starts with (sparks, a scene in motion)
-    // is not kept at once again until a start stays for some frames.
-    if (still.startedAtOnce && kept == 0) {
-        still.atOnceMissed = true;
-    }
-    still.startedAtOnce = false;
     if (!(still.frameClear == still.clearColour) ||
         (kept < still.quads.size() && !truncateStillLayer(kept))) {
         still.quads.clear();  // it holds something this frame does not start with
     }
-    std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
+    const std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
     const std::size_t held = still.quads.size();
-    const bool startsAtOnce = held == 0 && !still.atOnceMissed && allStill(run);
-    if (alike > held) {
-        still.atOnceMissed = false;
-    } else if (startsAtOnce) {
-        alike = run.size();
+    if (alike <= held) {
+        return;
     }
-    if (alike > held && (held > 0 || stillLayerWorthIt(alike))) {
+    if (held > 0) {
         if (!extendStillLayer(held, alike)) {
             releaseStillLayer();
-        } else {
-            still.startedAtOnce = startsAtOnce;
         }
+    } else if (!stillLayerWorthIt(alike)) {
+        return;
+    } else if (!drawsOnlyChanges) {
+        if (!extendStillLayer(0, alike)) {
+            releaseStillLayer();
+        }
+    } else if (!still.ahead.asked) {
+        composeLayerAhead(alike);
     }
 }
 
@@ -382,16 +377,17 @@ bool Renderer::startFromStillLayer() {
         still.width = w;
         still.height = h;
     }
-    matchStillLayer();
+    const bool known = still.composedTarget == target && still.composedClear == still.frameClear &&
+                       still.touched.size() == tileCount(w, h);
+    const bool paintsItAll = !run.empty() && paintsWholeTarget(run.front());
+    matchStillLayer(known && paintsItAll);
     std::vector<PendingQuad> previous;
     previous.swap(still.lastRun);
     still.lastRun = run;
-    const bool known = still.composedTarget == target && still.composedClear == still.frameClear &&
-                       still.touched.size() == tileCount(w, h);
     bool covered = false;
-    // Without a layer the frame is drawn whole: what changed would be drawn over a clear of its
-    // own, and nothing large (a room) is under it.
-    if (known && !still.quads.empty()) {
+    // Without a layer, only a run that paints every pixel itself (a room first) draws just what
+    // changed; another is drawn whole over the clear.
+    if (known && (!still.quads.empty() || paintsItAll)) {
         markChangedQuads(previous, run);
         covered = drawOnlyWhatChanged(w, h);
     }
@@ -476,7 +472,7 @@ std::vector<SDL_Rect> Renderer::touchedRects(int w, int h) const {
 }
 
 // Where only some tiles changed, the run becomes, for each rectangle of them, the layer's copy
-// of it and the quads after the layer that reach it, drawn inside it.
+// of it (when there is a layer) and the quads after the layer that reach it, drawn inside it.
 // False when too much changed: the run is then drawn whole.
 bool Renderer::drawOnlyWhatChanged(int w, int h) {
     StillLayer& still = *still_;
@@ -501,7 +497,9 @@ bool Renderer::drawOnlyWhatChanged(int w, int h) {
     std::vector<PendingQuad> inside;
     for (const SDL_Rect& r : rects) {
         const occlusion::Box box{float(r.x), float(r.y), float(r.x + r.w), float(r.y + r.h)};
-        inside.push_back(copyOf(still.texture, r.x, r.y, r.x + r.w, r.y + r.h));
+        if (taken > 0) {
+            inside.push_back(copyOf(still.texture, r.x, r.y, r.x + r.w, r.y + r.h));
+        }
         for (std::size_t i = taken; i < run.size(); ++i) {
             if (box.overlaps(occlusion::boundsOf(run[i].quad))) {
                 PendingQuad part = run[i];
