@@ -284,6 +284,7 @@ TEST_F(StillLayerTest, AFrameDrawsOnlyWhereItDiffersFromTheLastOne) {
 TEST_F(StillLayerTest, TheFrameUnderTheCardOnTopIsComposedAhead) {
     auto draw = [this](bool fast) {
         context().getRenderer().setPlainDrawing(!fast);
+        context().composeAheadWithout({});
         Stage stage = build();
         stage.board->setVisible(false);
         stage.spark->setVisible(false);
@@ -310,6 +311,18 @@ TEST_F(StillLayerTest, TheFrameUnderTheCardOnTopIsComposedAhead) {
         std::vector<std::uint8_t> rgb;
         for (int y = 0; y < pixels.height; ++y) {
             rgb.insert(rgb.end(), pixels.row(y), pixels.row(y) + pixels.width * 3);
+        }
+        // Named, then nothing named any more: a new start is taken into the layer again once it
+        // stays.
+        context().composeAheadWithout({stage.card});
+        context().drawScene(stage.scene);
+        context().composeAheadWithout({});
+        stage.room->setSpriteFrame(engine::SpriteFrame::createWithTexture(room("room-b.png", 2)));
+        for (int i = 0; i < 2 * kSettle; ++i) {
+            context().drawScene(stage.scene);
+        }
+        if (fast) {
+            EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u);
         }
         return std::make_pair(ready, rgb);
     };

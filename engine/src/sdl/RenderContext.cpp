@@ -323,6 +323,9 @@ void RenderContext::composeAheadWithout(const std::vector<Node*>& nodes) {
             composeWithout_.emplace_back(node);
         }
     }
+    if (composeWithout_.empty()) {
+        renderer_->forgetComposedAhead();
+    }
 }
 
 // The scene visited as it will be, the named nodes hidden: the renderer takes what it queues as
