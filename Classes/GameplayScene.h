@@ -108,6 +108,7 @@ class GameplayScene : public BaseScene {
                             const std::string& image, engine::Sprite* backing);
     void welcomeFlowTapped(engine::Node* sender);
     void composeNextWelcomePage();
+    void keepWelcomePagesUploaded(bool keep);
     void showHowToPlayTips();
 
     // --- Read-outs (tests) --------------------------------------------------------------------

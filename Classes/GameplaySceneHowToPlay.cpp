@@ -15,6 +15,7 @@
 #include "engine/Menu.h"
 #include "engine/RenderContext.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ struct WelcomePage {
 };
 
 constexpr const char* kWelcomeTitle = "How to Play";
+constexpr const char* kWelcomeBacking = "welcomeFlowBacking.png";
 constexpr WelcomePage kWelcomePages[GameplayScene::kWelcomeSteps] = {
     {"Step One: Tap and hold screen", "Welcome_Flow1.png"},
     {"Step Two: Cats chase finger", "Welcome_Flow2.png"},
@@ -68,7 +70,7 @@ void GameplayScene::showHowToPlayTutorial(engine::Node* /*sender*/) {
     backingConfig.zOrder = kOverlayZOrder;
     for (int step = kWelcomeSteps - 1; step >= 0; --step) {
         welcomeSteps[static_cast<std::size_t>(step)] =
-            uibuilder::addImage("welcomeFlowBacking.png", kCentre, this, backingConfig);
+            uibuilder::addImage(kWelcomeBacking, kCentre, this, backingConfig);
     }
     for (int step = 0; step < kWelcomeSteps; ++step) {
         const WelcomePage& page = kWelcomePages[step];
@@ -115,6 +117,23 @@ void GameplayScene::welcomeFlowTapped(engine::Node* /*sender*/) {
     // It stays still: the pulsing is not started again.
     if (tapToBeginLabel) {
         tapToBeginLabel->setString("Tap to Begin");
+    }
+}
+
+// The popup's Help shows the pages in the frame it is pressed: while the popup is up their
+// pictures go up a few rows a frame, and they are let go when the next game starts.
+void GameplayScene::keepWelcomePagesUploaded(bool keep) {
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    auto apply = [cache, keep](const char* name) {
+        if (keep) {
+            cache->keepUploaded(name);
+        } else {
+            cache->letGo(name);
+        }
+    };
+    apply(kWelcomeBacking);
+    for (const WelcomePage& page : kWelcomePages) {
+        apply(page.image);
     }
 }
 

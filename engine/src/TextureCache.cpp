@@ -138,14 +138,24 @@ void TextureCache::keepUploaded(const std::string& filename) {
     }
 }
 
-void TextureCache::uploadKeptPictures(SDL_Renderer* renderer) {
+void TextureCache::letGo(const std::string& filename) {
+    Texture2D* texture = getTextureForKey(filename);
+    auto kept = std::find(kept_.begin(), kept_.end(), texture);
+    if (texture && kept != kept_.end()) {
+        kept_.erase(kept);
+        texture->release();
+    }
+}
+
+void TextureCache::uploadKeptPictures(SDL_Renderer* renderer, bool afterQuietFrame) {
     if (!instance || !instance->keepsAhead_) {
         return;
     }
     // A share of time, not of rows: rows of one colour cost little, rows of a room much more.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(kKeptPictureTimePerFrame);
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           afterQuietFrame ? kKeptPictureTimeQuietFrame : kKeptPictureTimePerFrame);
     for (Texture2D* texture : instance->kept_) {
         Texture2D::RowsUpload state = Texture2D::RowsUpload::kPending;
         while (state == Texture2D::RowsUpload::kPending) {

@@ -123,6 +123,7 @@ class RenderContext {
     bool ownsVideoSubsystem_ = false;
     std::uint64_t framesDrawn_ = 0;
     std::vector<RefPtr<Node>> composeWithout_;
+    bool composingAhead_ = false;
     void (*glFlush_)() = nullptr;  // the GL renderer's, to submit headless frames
 };
 

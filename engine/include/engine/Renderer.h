@@ -112,6 +112,8 @@ class Renderer {
     void forgetComposedAhead();
     // The whole of the start to come is composed and waits for its frame.
     bool composedAheadReady() const;
+    // The last frame drew under a quarter of a screen: the next has room for work ahead.
+    bool lastFrameDrewLittle() const { return lastFrameWasQuiet(); }
     // How many quads the last frame took from the kept start (0 when it drew them all).
     std::size_t getStillQuadsLastFrame() const { return stillQuadsLastFrame_; }
 

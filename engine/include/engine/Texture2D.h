@@ -143,15 +143,19 @@ class TextureCache {
     // frames on: for a picture that will first be needed in a frame busy already (the room that
     // Play Again brings).
     void keepUploaded(const std::string& filename);
+    // Kept no more: it goes like any other picture once no node shows it.
+    void letGo(const std::string& filename);
     // Called before each frame is drawn: more rows of the kept pictures not up yet, for about
-    // kKeptPictureTimePerFrame.
-    static void uploadKeptPictures(SDL_Renderer* renderer);
+    // kKeptPictureTimePerFrame, or kKeptPictureTimeQuietFrame after a frame that drew little
+    // (a page being read, a card held).
+    static void uploadKeptPictures(SDL_Renderer* renderer, bool afterQuietFrame = false);
     // Off for runs whose drawn frames do not follow one another (headless frames drawn only to
     // be captured): nothing is then gained by uploading ahead, and kept pictures are let go
     // like any other when no node shows them.
     void setKeepsPicturesAhead(bool keep) { keepsAhead_ = keep; }
     static constexpr int kKeptRowsPerStep = 8;
     static constexpr std::chrono::microseconds kKeptPictureTimePerFrame{300};
+    static constexpr std::chrono::microseconds kKeptPictureTimeQuietFrame{2000};
 
   private:
     TextureCache() = default;

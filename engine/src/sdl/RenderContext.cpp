@@ -295,7 +295,7 @@ void RenderContext::drawHook(Scene* scene) {
 }
 
 void RenderContext::drawScene(Scene* scene) {
-    TextureCache::uploadKeptPictures(sdlRenderer_);
+    TextureCache::uploadKeptPictures(sdlRenderer_, renderer_->lastFrameDrewLittle());
     renderer_->pushRenderTarget(target_, screenSize_);
     renderer_->beginFrame(clearColor_);
     if (scene) {
@@ -323,25 +323,26 @@ void RenderContext::composeAheadWithout(const std::vector<Node*>& nodes) {
             composeWithout_.emplace_back(node);
         }
     }
-    if (composeWithout_.empty()) {
-        renderer_->forgetComposedAhead();
-    }
 }
 
 // The scene visited as it will be, the named nodes hidden: the renderer takes what it queues as
 // the start of a frame to come.
+//
+// What was composed goes only after the frame that might take it: the tap that takes the last
+// page but one away names nothing more, in the very frame that shows what was composed.
 void RenderContext::composeAheadIfAsked(Scene* scene) {
-    if (composeWithout_.empty()) {
-        return;
-    }
     composeWithout_.erase(std::remove_if(composeWithout_.begin(), composeWithout_.end(),
                                          [](const RefPtr<Node>& n) { return !n->getParent(); }),
                           composeWithout_.end());
     if (composeWithout_.empty() || !scene) {
-        composeWithout_.clear();
-        renderer_->forgetComposedAhead();
+        if (composingAhead_) {
+            composingAhead_ = false;
+            composeWithout_.clear();
+            renderer_->forgetComposedAhead();
+        }
         return;
     }
+    composingAhead_ = true;
     std::vector<bool> shown;
     for (const RefPtr<Node>& node : composeWithout_) {
         shown.push_back(node->isVisible());

@@ -1,12 +1,17 @@
 // Renderer, the still layer: the start of a frame that the last frames drew alike is kept drawn
 // in a texture and copied 1:1. Under a popup the room, the cats, the dimming and the card stay
 // put for seconds while a few labels and particles change on top; a full-screen room is scaled
-// with filtering every frame. The frame target keeps its pixels from frame to frame, so the
-// layer is copied back only over the tiles the last frame drew on after it (the cats, a label).
+// with filtering every frame. The frame target keeps its pixels from frame to frame, so a frame
+// draws only where it differs from the last one: the tiles that the quads which changed reach
+// get the layer's copy and the rest of the frame drawn inside them (a cat under the level's
+// card costs its own tiles, a still screen nothing).
 //
 // The layer is matched quad by quad against what the frame queues (picture and upload, blend,
 // corners, colours and texture coordinates), so anything under it that changes (an animation,
-// a label drawn anew, another room) ends the match there: the frame draws the rest itself.
+// a label drawn anew, another room) ends the match there: the frame draws the rest itself. Every
+// shortcut here draws exactly the pixels the plain way draws (tests compare them byte for byte):
+// parts of quads are drawn inside rectangles, never cut into other quads, and dimming is
+// blended, never folded into what it dims.
 //
 // Sections: what stays; switches; making the layer; the frame's start; copies and tiles.
 #include <SDL.h>
@@ -494,12 +499,16 @@ bool Renderer::drawOnlyWhatChanged(int w, int h) {
         rects.assign(1, all);
     }
     const std::size_t taken = still.quads.size();
+    // The copies all go first, in one call to the driver: a copy made after draws to the same
+    // target waits for them to be finished.
     std::vector<PendingQuad> inside;
     for (const SDL_Rect& r : rects) {
-        const occlusion::Box box{float(r.x), float(r.y), float(r.x + r.w), float(r.y + r.h)};
         if (taken > 0) {
             inside.push_back(copyOf(still.texture, r.x, r.y, r.x + r.w, r.y + r.h));
         }
+    }
+    for (const SDL_Rect& r : rects) {
+        const occlusion::Box box{float(r.x), float(r.y), float(r.x + r.w), float(r.y + r.h)};
         for (std::size_t i = taken; i < run.size(); ++i) {
             if (box.overlaps(occlusion::boundsOf(run[i].quad))) {
                 PendingQuad part = run[i];
