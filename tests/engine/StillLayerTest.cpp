@@ -196,9 +196,8 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
         {"the room's upload is let go and made again",
          [](Stage& s) { s.room->getTexture()->releaseReloadableUpload(); }, false},
         {"still", nullptr, true, kSettle},
-        {"still longer: the dimmed room is kept at the screen's size a band at a time", nullptr,
-         true, kSettle},
-        {"the plate goes: the room comes from what was kept",
+        {"still longer", nullptr, true, kSettle},
+        {"the plate goes: the layer keeps the room and the cat",
          [](Stage& s) { s.dimming->setVisible(false); }, true, 2},
         {"the plate comes back", [](Stage& s) { s.dimming->setVisible(true); }, true},
         {"the room shrinks: it no longer covers the screen",
@@ -265,7 +264,7 @@ TEST_F(StillLayerTest, AFrameDrawsOnlyWhereItDiffersFromTheLastOne) {
     stage.board->setVisible(false);  // its picture may change under the same handle
     stage.dimming->setVisible(true);
     stage.dimming->setOpacity(150);
-    // Long enough for the room to be kept at the screen's size and the layer composed.
+    // Long enough for the layer to be composed.
     for (int i = 0; i < 2 * kSettle; ++i) {
         context().drawScene(stage.scene);
     }

@@ -21,7 +21,6 @@ class Texture2D;
 struct PendingQuad;
 struct RenderBatch;
 struct StillLayer;
-struct ScaledCopy;
 class TextureCopier;
 namespace occlusion {
 struct Box;
@@ -159,12 +158,6 @@ class Renderer {
     void drawBatch();
     bool isDirectCopy(const PendingQuad& quad) const;
     void copyQueuedCopies();
-    bool wantsScaledCopy(const PendingQuad& quad) const;
-    bool holdsScaledCopyOf(const PendingQuad& quad) const;
-    SDL_Texture* scaledCopyTexture();
-    void useScaledCopies();
-    void fillScaledCopyWhileIdle();
-    void drawQuadInto(SDL_Texture* texture, const PendingQuad& quad, const SDL_Rect* rows);
     occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;
     void applyClip();
     SDL_Texture* whiteTexture();
@@ -176,7 +169,6 @@ class Renderer {
     std::unique_ptr<RenderBatch> batch_;
     std::unique_ptr<StillLayer> still_;
     std::unique_ptr<TextureCopier> copier_;
-    std::unique_ptr<ScaledCopy> scaled_;
     SDL_Texture* sdlTarget_ = nullptr;  // what SDL draws into now
     std::uint64_t nextUploadStamp_ = 0;
     std::size_t stillQuadsLastFrame_ = 0;

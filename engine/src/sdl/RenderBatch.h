@@ -132,17 +132,4 @@ struct StillLayer {
     Ahead ahead;
 };
 
-// An opaque picture scaled over the whole target (a room), kept drawn at the target's size: it is
-// then copied instead of filtered again each time it is drawn.
-struct ScaledCopy {
-    SDL_Texture* texture = nullptr;
-    int width = 0;
-    int height = 0;
-    PendingQuad holds;  // the quad it was drawn from
-    bool filled = false;
-    // A room the layer holds but this does not goes in a band at a time, over quiet frames.
-    PendingQuad filling;
-    int rowsFilled = 0;
-};
-
 }  // namespace engine

@@ -100,8 +100,7 @@ Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
       screenSize_(screenSize),
       batch_(std::make_unique<RenderBatch>()),
       still_(std::make_unique<StillLayer>()),
-      copier_(std::make_unique<TextureCopier>(sdlRenderer)),
-      scaled_(std::make_unique<ScaledCopy>()) {
+      copier_(std::make_unique<TextureCopier>(sdlRenderer)) {
     batch_->vertices.reserve(4096);
     batch_->indices.reserve(6144);
     SDL_RendererInfo info;
@@ -446,11 +445,10 @@ void Renderer::flush() {
     drawPending();
 }
 
-// Pictures kept drawn at the target's size (the still layer, a room scaled once) go to the GL
-// driver's own copy where it has one, in their place among the draws. Quads drawn inside a
+// Copies of the still layer go to the GL driver's own copy where it has one, in their place among
+// the draws. Quads drawn inside a
 // rectangle go in batches of those that share it, inside it and the clip.
 void Renderer::drawPending() {
-    useScaledCopies();
     cullHiddenParts();
     const bool clipping = SDL_RenderIsClipEnabled(sdl_);
     SDL_Rect clip{};

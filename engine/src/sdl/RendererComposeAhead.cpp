@@ -120,8 +120,7 @@ bool Renderer::lastFrameWasQuiet() const {
 }
 
 // After a frame that drew little, one band of what is to come: of the start the front end
-// named (composed after its visit, which follows), else of the layer to be made, else of the
-// room to keep at the screen's size.
+// named (composed after its visit, which follows), else of the layer to be made.
 void Renderer::workWhileIdle() {
     StillLayer& still = *still_;
     StillLayer::Ahead& ahead = still.ahead;
@@ -134,9 +133,7 @@ void Renderer::workWhileIdle() {
     }
     if (composing) {
         composeAheadBand();
-        return;
     }
-    fillScaledCopyWhileIdle();
 }
 
 // --- Composing -------------------------------------------------------------------------------
@@ -146,6 +143,11 @@ void Renderer::workWhileIdle() {
 void Renderer::composeAheadBand() {
     StillLayer& still = *still_;
     StillLayer::Ahead& ahead = still.ahead;
+    if (!ahead.texture && still.quads.empty() && still.texture) {
+        // A layer that holds nothing lends its texture: one screen's worth of memory serves.
+        ahead.texture = still.texture;
+        still.texture = nullptr;
+    }
     if (!ahead.texture) {
         // Its pages are given by the bands as they are drawn, not all in one frame.
         ahead.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -212,6 +214,12 @@ void Renderer::takeComposedAhead() {
     still.clearColour = ahead.clear;
     ahead.quads.clear();
     ahead.rowsComposed = 0;
+    // The old layer's texture is the next to compose into; with nothing named to come, its
+    // memory goes until a layer is to be made again.
+    if (!ahead.asked && ahead.texture) {
+        SDL_DestroyTexture(ahead.texture);
+        ahead.texture = nullptr;
+    }
 }
 
 }  // namespace engine

@@ -89,8 +89,6 @@ void Renderer::forgetTargetPixels() {
     still_->lastRun.clear();
     still_->recentFrames = 0;
     still_->composedTarget = nullptr;
-    scaled_->filled = false;  // a render target too
-    scaled_->rowsFilled = 0;
     still_->ahead.quads.clear();
     still_->ahead.rowsComposed = 0;
 }
@@ -107,19 +105,13 @@ void Renderer::releaseStillLayer() {
     still_->quads.clear();
 }
 
-// The layer and the room kept at the screen's size go together: both only serve the fast way.
+// The layer and what is composed ahead go together: both only serve the fast way.
 void Renderer::destroyStillLayer() {
     if (still_->texture) {
         SDL_DestroyTexture(still_->texture);
         still_->texture = nullptr;
     }
     still_->quads.clear();
-    if (scaled_->texture) {
-        SDL_DestroyTexture(scaled_->texture);
-        scaled_->texture = nullptr;
-    }
-    scaled_->filled = false;
-    scaled_->rowsFilled = 0;
     forgetComposedAhead();
     still_->prepared = false;
 }
@@ -139,8 +131,8 @@ bool Renderer::createStillLayer() {
     return true;
 }
 
-// The first frame makes the layer and the room's texture (a screen's worth of memory each) and
-// the frames of play that would meet them later do not: making one costs several milliseconds.
+// The first frame makes the layer's texture (a screen's worth of memory) and the frames of play
+// that would meet it later do not: making one costs several milliseconds.
 void Renderer::prepareStillLayer(int w, int h) {
     StillLayer& still = *still_;
     if (!still.enabled || w <= 0 || h <= 0) {
@@ -160,10 +152,6 @@ void Renderer::prepareStillLayer(int w, int h) {
     setSDLTarget(still.texture);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
-    if (SDL_Texture* room = scaledCopyTexture()) {
-        setSDLTarget(room);
-        SDL_RenderClear(sdl_);
-    }
     warmUpDrawingStates();
     setSDLTarget(previous);
 }
