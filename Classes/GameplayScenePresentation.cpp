@@ -100,10 +100,11 @@ std::string GameplayScene::backgroundFileName(int n) {
 }
 
 // The rooms are only looked up here (a file header each; pixels wait for their first draw), so
-// that changing room reads no file in a frame that builds a whole level.
+// that changing room reads no file in a frame that builds a whole level. In a browser the rooms
+// the title does not show may still be on their way: they are looked up when they arrive.
 void GameplayScene::findBackgrounds() {
     for (int n = 1; n <= kBackgroundCount; ++n) {
-        engine::TextureCache::getInstance()->addImage(backgroundFileName(n));
+        engine::TextureCache::getInstance()->lookUpImage(backgroundFileName(n));
     }
 }
 

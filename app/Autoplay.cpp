@@ -350,6 +350,11 @@ std::optional<float> Autoplay::nextFrame(Session& session) {
         lastDelta_ = *delta;
         return delta;
     }
+    // The game's files are still arriving: a tap now would wait unanswered, and be repeated.
+    if (session.isInputHeld()) {
+        lastDelta_ = *delta;
+        return delta;
+    }
     AutoplayScene scene;
     engine::Director* director = engine::Director::getInstance();
     scene.screen = director->getVisibleSize();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "Recording.h"
 
@@ -20,6 +21,9 @@ class FrameDriver {
     virtual std::optional<float> nextFrame(Session& session) = 0;
     // The process's exit code once the run is over.
     virtual int exitCode() const { return 0; }
+    // Why files the run is to write cannot be, a line each, looked at before the first frame
+    // (once the data folder is made); "" when every one can be.
+    virtual std::string refusedOutput() const { return {}; }
 };
 
 // Headless without a script: a fixed number of 1/60 s frames.

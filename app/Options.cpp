@@ -10,44 +10,121 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <system_error>
+#include <vector>
+
+#include "HelpFormatter.h"
+#include "Version.h"
+
+#include "OutputFile.h"
+#include "engine/Log.h"
 
 namespace runner {
 
 namespace {
 
-void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouches) {
-    cli.add_flag("--headless", o.headless, "No window: frames advance by 1/60 s, audio recorded");
-    cli.add_option("--device", device, "Virtual device screen in pixels, WxH (default 750x1334)");
-    cli.add_option("--data-dir", o.dataDir,
-                   "Writable folder (default $XDG_DATA_HOME/zellivan or "
-                   "~/.local/share/zellivan)");
-    cli.add_option("--assets", o.assetsDir, "Assets folder (default: beside the executable)");
-    cli.add_flag("--mute", o.mute, "No sound (audio calls are recorded instead)");
-    cli.add_option("--frames", o.frames, "Headless without a script or replay: frames to run")
-        ->check(CLI::Range(0, 100000000));
-    cli.add_option("--script", o.scriptFile, "Run a script of timed input, then exit");
-    cli.add_option("--record", o.recordFile, "Record every frame's delta and input to FILE");
-    cli.add_option("--replay", o.replayFile,
-                   "Play a recording back from the state it started in, in a private data "
-                   "folder (or in --data-dir when given), then exit; exit 1 when it plays "
-                   "another game");
-    cli.add_option("--dump", o.dumpFile, "Write the scene as JSON to FILE when the run ends");
-    cli.add_flag("--verbose", o.verbose, "Log input events and skipped host calls to stderr");
-    cli.add_flag("--autoplay", o.autoplay,
-                 "A computer finger plays (headless: one line per game on stdout)");
-    cli.add_flag("--show-touches,!--hide-touches", showTouches,
-                 "Mark where each finger is (default: shown in a window for --autoplay and "
-                 "--replay)");
-    cli.add_option("--games", o.games, "With --autoplay: games to play (default 1, 0 = for ever)")
-        ->check(CLI::Range(0, 1000000));
-    cli.add_flag("--plain-drawing", o.plainDrawing,
-                 "Draw every frame whole, without the renderer's shortcuts (for drawing bugs)");
-    cli.add_flag("--draw-every-frame", o.drawEveryFrame,
-                 "Headless: draw every frame, as a window does, not only those captured");
-    // Hidden: the runner's tests drive its small demo instead of the game.
-    cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
+// Options are declared through the group --help lists them under, a line each; an option
+// gives its value's name (WxH, DIR, FILE, N) for --help and for CLI11's own error messages.
+struct OptionGroup {
+    CLI::App& cli;
+    std::string name;
+
+    template <class T>
+    CLI::Option* option(const std::string& names, T& value, const std::string& valueName,
+                        const std::string& description) {
+        return cli.add_option(names, value, description)
+            ->type_name(valueName)
+            ->option_text(valueName)
+            ->group(name);
+    }
+    CLI::Option* flag(const std::string& names, bool& value, const std::string& description) {
+        return cli.add_flag(names, value, description)->group(name);
+    }
+    // A file or folder: an empty name (an unset variable in a script) is refused, not taken for
+    // the option's absence.
+    CLI::Option* path(const std::string& names, std::string& value, const std::string& valueName,
+                      const std::string& description) {
+        const CLI::Validator named(
+            [](std::string& text) { return text.empty() ? std::string("an empty name") : ""; }, "");
+        return option(names, value, valueName, description)->check(named);
+    }
+};
+
+// A range check that adds nothing to the value's name: CLI11 would otherwise call it
+// "N:INT in [0 - 1000000]" in its messages.
+CLI::Validator valueRange(int minimum, int maximum) {
+    CLI::Validator range = CLI::Range(minimum, maximum);
+    range.description("");
+    return range;
 }
+
+void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouches) {
+    // Hidden: the runner's tests drive its small demo instead of the game. (First, so that
+    // --help's last group is a shown one and ends without a second blank line.)
+    cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
+
+    OptionGroup playing{cli, "Playing"};
+    playing.option("--device", device, "WxH",
+                   "The phone screen to pretend to be, in pixels (default 750x1334)");
+    playing.flag("--mute", o.mute, "No sound");
+    playing.path("--data-dir", o.dataDir, "DIR",
+                 "Where the best score, the settings and the screenshots are kept (default "
+                 "$XDG_DATA_HOME/zellivan or ~/.local/share/zellivan)");
+    playing.path("--assets", o.assetsDir, "DIR",
+                 "Load the game's files from DIR (default: where the game is installed)");
+
+    OptionGroup automation{cli, "Automation"};
+    automation.flag("--autoplay", o.autoplay,
+                    "A computer finger plays (headless: one line per game on stdout)");
+    automation
+        .option("--games", o.games, "N", "With --autoplay: games to play (default 1, 0 = for ever)")
+        ->check(valueRange(0, 1000000));
+    automation.flag("--headless", o.headless,
+                    "No window: frames advance by 1/60 s as fast as they can; needs --script, "
+                    "--replay, --autoplay or --frames");
+    automation.path("--script", o.scriptFile, "FILE", "Run a script of timed input, then exit");
+    automation
+        .option("--frames", o.frames, "N",
+                "Headless without a script, replay or autoplay: run N frames")
+        ->check(valueRange(0, 100000000));
+    automation.path("--dump", o.dumpFile, "FILE",
+                    "Write the scene as JSON to FILE when the run ends");
+
+    OptionGroup diagnostics{cli, "Diagnostics"};
+    diagnostics.path("--record", o.recordFile, "FILE",
+                     "Record every frame and all input to FILE, to report a bug");
+    diagnostics.path("--replay", o.replayFile, "FILE",
+                     "Play a recording back from the state it started in, in a private data "
+                     "folder (or in --data-dir when given), then exit");
+    diagnostics.flag("--show-touches,!--hide-touches", showTouches,
+                     "Mark where each finger is (default: shown in a window for --autoplay and "
+                     "--replay)");
+    diagnostics.flag("--verbose", o.verbose,
+                     "Log input events, skipped host calls and the assets folder to stderr");
+    diagnostics.flag("--plain-drawing", o.plainDrawing,
+                     "Draw every frame whole, without the renderer's shortcuts: the same pixels, "
+                     "slower (for drawing bugs)");
+    diagnostics.flag("--draw-every-frame", o.drawEveryFrame,
+                     "Headless: draw every frame as a window does, not only those captured");
+    cli.set_version_flag("--version", versionLine(), "Print the version and exit")
+        ->group(diagnostics.name);
+    cli.set_help_flag("-h,--help", "Print this help and exit")->group(diagnostics.name);
+}
+
+constexpr const char* kHelpFooter =
+    "Keys in the window: M music on or off, S sound effects on or off, F11 full\n"
+    "screen, Escape quit.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the run ended as it should: the window was closed, or the script, the\n"
+    "       replay or the games came to their end\n"
+    "  1    the replay went another way than the recording, output could not be\n"
+    "       written, or the game could not start\n"
+    "  2    a bad command line, or a script, recording, assets folder or output\n"
+    "       file that cannot be used (outputs are checked before the first frame)\n"
+    "  130  headless, stopped by SIGINT (Ctrl-C); 143 by SIGTERM; 129 by SIGHUP";
 
 // The same name, or another name for the same regular file (./bug.rec, a link, a hard link).
 // A terminal or a pipe may well be both input and output.
@@ -113,6 +190,10 @@ std::string validate(const Options& o, bool gamesGiven, bool framesGiven, bool d
     if (!o.replayFile.empty() && !o.scriptFile.empty()) {
         return "--replay and --script cannot be combined";
     }
+    // Before the run, not after it: a dump that cannot be written would waste the whole run.
+    if (std::string whyNot; !o.dumpFile.empty() && !checkOutputFile(o.dumpFile, whyNot)) {
+        return "--dump: " + whyNot;
+    }
     return overwrittenInput(o);
 }
 
@@ -125,6 +206,16 @@ std::string executableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
+}
+
+// The parser's messages quote the arguments they refuse: escaped, line by line, so that one
+// holding a terminal's escape sequence is shown rather than obeyed.
+std::string printableLines(const std::string& text) {
+    std::string shown;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        shown += engine::printableText(line) + "\n";
+    return shown;
 }
 
 // --help on a full disk or a closed pipe is a failure like any other lost output.
@@ -170,15 +261,29 @@ std::string defaultDataDir(const char* xdgDataHome, const char* home) {
     return {};
 }
 
+std::string findAssetsDir(const std::string& executableDir, const std::string& sourceAssets) {
+    std::vector<std::string> candidates;
+    if (!executableDir.empty()) {
+        candidates.push_back(
+            (std::filesystem::path(executableDir) / ZELLIVAN_INSTALLED_ASSETS).lexically_normal());
+        candidates.push_back(executableDir + "/assets");
+    }
+    candidates.push_back(sourceAssets);
+    for (const std::string& candidate : candidates) {
+        if (!candidate.empty() && isDirectory(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 std::string defaultAssetsDir() {
-    std::string beside = executableDir() + "/assets";
-    if (!executableDir().empty() && isDirectory(beside))
-        return beside;
-    return ZELLIVAN_ASSETS_DIR;
+    return findAssetsDir(executableDir(), ZELLIVAN_ASSETS_DIR);
 }
 
 std::optional<int> parseOptions(int argc, const char* const* argv, Options& options) {
     CLI::App cli{"Zellivan: hold your finger on the screen while the cats hunt it.", "zellivan"};
+    cli.formatter(std::make_shared<HelpFormatter>());
+    cli.footer(kHelpFooter);
     std::string device;
     bool showTouches = false;
     addOptions(cli, options, device, showTouches);
@@ -186,7 +291,9 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = cli.exit(e);
+        std::ostringstream errors;
+        int code = cli.exit(e, std::cout, errors);
+        std::cerr << printableLines(errors.str());
         if (code == 0 && !helpWasWritten())
             return 1;
         return code == 0 ? 0 : 2;
@@ -196,7 +303,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
         if (!size) {
             std::cerr << "--device: expected WIDTHxHEIGHT, each side " << kMinDeviceSide << " to "
                       << kMaxDeviceSide << " pixels and the longer at most " << kMaxDeviceAspect
-                      << " times the shorter, got '" << device << "'\n";
+                      << " times the shorter, got '" << engine::printableText(device) << "'\n";
             return 2;
         }
         options.device = *size;

@@ -1,7 +1,8 @@
 // Options: the command line of the zellivan runner.
 //
-// Adding an option: a field here, one add_option/add_flag line in Options.cpp's
-// addOptions(), and (when it needs checking) a line in validate().
+// Adding an option: a field here, one add_option/add_flag line in its group in Options.cpp's
+// addOptions(), (when it needs checking) a line in validate(), and its entry in the man page
+// (packaging/zellivan.6.in) and the README's table.
 #pragma once
 
 #include <optional>
@@ -20,7 +21,7 @@ struct Options {
     engine::Size device{750.f, 1334.f};
     std::string dataDir;        // resolved: never empty after parseOptions
     bool dataDirGiven = false;  // a replay uses a private folder unless one was given
-    std::string assetsDir;      // resolved
+    std::string assetsDir;      // resolved; "" when no folder of the game's files was found
     bool mute = false;
     int frames = 600;
     std::string scriptFile;
@@ -58,7 +59,11 @@ std::optional<engine::Size> parseDeviceSize(const std::string& text);
 // "" when neither is known. Arguments are the variables' values (null when unset).
 std::string defaultDataDir(const char* xdgDataHome, const char* home);
 
-// The assets folder beside the executable when there is one, else the source tree's.
+// Where the game's files are when --assets does not say: installed beside the program's own
+// folder (games/../share/games/zellivan), else a folder "assets" beside the program (a build
+// tree), else the source tree the program was built from. The first that is a folder; ""
+// when none is.
+std::string findAssetsDir(const std::string& executableDir, const std::string& sourceAssets);
 std::string defaultAssetsDir();
 
 }  // namespace runner

@@ -9,12 +9,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Log.h"
+
 namespace runner {
 
 namespace {
 
+// Names are quoted escaped: one may hold bytes that would drive the terminal.
+std::string shown(const std::string& path) {
+    return engine::printableText(path);
+}
+
 std::string reason(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
+    return what + " " + shown(path) + ": " + std::strerror(error);
 }
 
 // write(2) until all is written; false with errno set.
@@ -37,14 +44,32 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+// open(2) that never waits: a FIFO nobody reads would hold it for ever, deaf to Ctrl-C, and is
+// refused instead. Writes to what it opens block as usual.
+int openWithoutWaiting(const std::string& path, int flags, const char* verb, std::string& whyNot) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        const bool fifo = error == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+        whyNot = fifo ? shown(path) + " is a pipe that nothing reads" : reason(verb, path, error);
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        whyNot = reason(verb, path, errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool writeInPlace(const std::string& path, bool truncate, std::string_view text,
                   std::string& whyNot) {
     int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0) {
-        whyNot = reason("cannot open", path, errno);
+    int fd = openWithoutWaiting(path, flags, "cannot open", whyNot);
+    if (fd < 0)
         return false;
-    }
     bool ok = writeAll(fd, text);
     int error = errno;
     if (::close(fd) != 0 && ok) {
@@ -108,18 +133,66 @@ Target classify(const std::string& path, struct stat& found, const char* verb,
         return Target::Regular;
     struct stat target = found;
     if (S_ISLNK(found.st_mode) && ::stat(path.c_str(), &target) != 0) {
-        whyNot = errno == ENOENT ? path + " is a link to nothing; not following it"
+        whyNot = errno == ENOENT ? shown(path) + " is a link to nothing; not following it"
                                  : reason(verb, path, errno);
         return Target::Refused;
     }
     if (S_ISDIR(target.st_mode)) {
-        whyNot = path + " is a folder";
+        whyNot = shown(path) + " is a folder";
         return Target::Refused;
     }
     return S_ISREG(target.st_mode) ? Target::LinkToRegular : Target::Special;
 }
 
 }  // namespace
+
+namespace {
+
+// The folder a file of `path` is made in (through a temporary file and a rename).
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool checkOutputFile(const std::string& path, std::string& whyNot) {
+    struct stat found {};
+    switch (classify(path, found, "cannot write", whyNot)) {
+        case Target::Refused:
+            return false;
+        case Target::None:
+        case Target::Regular: {
+            // Made or replaced through a temporary file beside it.
+            const std::string folder = folderOf(path);
+            struct stat st {};
+            if (::stat(folder.c_str(), &st) != 0) {
+                whyNot = reason("cannot write", path, errno);
+                return false;
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                whyNot = reason("cannot write", path, ENOTDIR);
+                return false;
+            }
+            if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+                whyNot = reason("cannot write", path, errno);
+                return false;
+            }
+            return true;
+        }
+        case Target::LinkToRegular:
+        case Target::Special:
+            // Written in place. Whether a pipe has a reader is known only when it is opened.
+            if (::access(path.c_str(), W_OK) != 0) {
+                whyNot = reason("cannot write", path, errno);
+                return false;
+            }
+            return true;
+    }
+    return false;
+}
 
 bool writeOutputFile(const std::string& path, std::string_view text, std::string& whyNot) {
     struct stat found {};
@@ -161,11 +234,9 @@ std::FILE* openOutputStream(const std::string& path, std::string& whyNot) {
         case Target::Special:
             break;
     }
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-        whyNot = reason("cannot create", path, errno);
+    int fd = openWithoutWaiting(path, flags, "cannot create", whyNot);
+    if (fd < 0)
         return nullptr;
-    }
     std::FILE* file = ::fdopen(fd, "w");
     if (!file) {
         whyNot = reason("cannot create", path, errno);

@@ -25,10 +25,12 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/ScreenCapture.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "engine/Window.h"
@@ -67,21 +69,36 @@ Runner::~Runner() {
 // --- Start-up ---------------------------------------------------------------------------
 
 int Runner::run(const AppFactory& makeApp) {
-    // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that.
-    if (options_.headless)
-        installStopSignals();
+    // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that. SDL
+    // leaves SIGHUP (a closed terminal) alone, so a window stops on it like a headless run.
+    installStopSignals(options_.headless);
     // Scripts and recordings are checked whole before anything runs.
     int exitCode = 0;
     std::unique_ptr<FrameDriver> driver = loadDriver(exitCode);
     if (!driver)
-        return exitCode;
+        return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : exitCode;
     // Without its files the game would run on a black screen and still exit 0.
-    if (!isDirectory(options_.assetsDir)) {
-        std::fprintf(stderr, "--assets: %s is not a folder\n", options_.assetsDir.c_str());
+    if (options_.assetsDir.empty()) {
+        std::fprintf(stderr,
+                     "zellivan: cannot find the game's files; name their folder with "
+                     "--assets DIR\n");
         return 2;
     }
+    if (!isDirectory(options_.assetsDir)) {
+        std::fprintf(stderr, "--assets: %s is not a folder\n",
+                     engine::printableText(options_.assetsDir).c_str());
+        return 2;
+    }
+    if (options_.verbose)
+        std::fprintf(stderr, "assets: %s\n", engine::printableText(options_.assetsDir).c_str());
     if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
         return 1;
+    configureFiles();
+    // Before the first frame, as --dump is: a day of frames must not end in a refused output.
+    if (const std::string why = driver->refusedOutput(); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
     if (!options_.recordFile.empty()) {
         recorder_ = std::make_unique<RecordingWriter>();
         std::string whyNot;
@@ -92,7 +109,6 @@ int Runner::run(const AppFactory& makeApp) {
             return 2;
         }
     }
-    configureFiles();
     engine::GLView::setDefaultFrameSize(options_.device);
 
     std::unique_ptr<engine::Application> app = makeApp(options_);
@@ -140,10 +156,14 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
         std::fprintf(stderr, "zellivan: the application failed to launch\n");
     }
     if (recorder_ && !recorder_->close()) {
-        std::fprintf(stderr, "--record: writing %s failed\n", options_.recordFile.c_str());
+        std::fprintf(stderr, "--record: writing %s failed\n",
+                     engine::printableText(options_.recordFile).c_str());
         if (result == 0)
             result = 1;
     }
+    // A settings change still waiting for another process's lock gets a bounded wait.
+    if (engine::SettingsStore* settings = engine::SettingsStore::getInstanceIfCreated())
+        settings->finishPendingSave();
     disconnectWindow();
     return result;
 }
@@ -168,7 +188,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
             std::fprintf(stderr, "%s\n", parsed.error->format(options_.scriptFile).c_str());
             return nullptr;
         }
-        return std::make_unique<ScriptPlayer>(std::move(parsed.script));
+        return std::make_unique<ScriptPlayer>(std::move(parsed.script), options_.scriptFile);
     }
     if (!options_.replayFile.empty()) {
         auto text = read("--replay", options_.replayFile, kMaxRecordingBytes);
@@ -210,7 +230,7 @@ void Runner::configureFiles() {
         files->setWritablePath(options_.dataDir);
     } else {
         std::fprintf(stderr, "--data-dir: cannot create %s; nothing will be saved\n",
-                     options_.dataDir.c_str());
+                     engine::printableText(options_.dataDir).c_str());
         files->setWritablePath("");
     }
 }
@@ -347,6 +367,9 @@ int Runner::loop(FrameDriver& driver, Session& session) {
 bool Runner::stepFrame(FrameDriver& driver, Session& session) {
     if (stopSignal() != 0)
         return false;
+    // The first screen plays on while the rest of the game's files arrive (in a browser), but
+    // what the player does waits for them: it would lead to pictures and sounds not there yet.
+    session.setInputHeld(engine::FileUtils::getInstance()->hasArrivingFiles());
     if (window_ && !window_->pumpEvents())
         return false;
     std::optional<float> delta = driver.nextFrame(session);

@@ -1,10 +1,12 @@
 // Script: parsing and checking of script lines.
 #include "Script.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "TextLines.h"
 #include "TouchTracker.h"
+#include "engine/Log.h"
 
 namespace runner {
 
@@ -149,8 +151,10 @@ bool parseCommand(LineParser& p, const TouchTracker& touches, ScriptCommand& com
 
 }  // namespace
 
+// Escaped here, once: a file's text never reaches the terminal raw.
 std::string ParseError::format(const std::string& fileName) const {
-    return fileName + ":" + std::to_string(line) + ": " + reason + " in '" + text + "'";
+    return engine::printableText(fileName) + ":" + std::to_string(line) + ": " +
+           engine::printableText(reason) + " in '" + engine::printableText(text) + "'";
 }
 
 std::uint64_t framesForSeconds(double seconds) {
@@ -171,12 +175,39 @@ const char* unreadableLineReason(std::string_view rawLine) {
         return "line too long";
     if (rawLine.find('\0') != std::string_view::npos)
         return "NUL byte";
+    // No word of ours holds one. Refused for that alone, so that the message shows the line
+    // once (escaped) rather than also quoting the word in its reason.
+    if (!rawLine.empty() && rawLine.back() == '\r')
+        rawLine.remove_suffix(1);
+    for (char c : rawLine) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
+            return "control character";
+    }
+    // The C1 controls, and bytes that a terminal not set to UTF-8 would take for them (tabs are
+    // the only bytes left that printableText escapes).
+    for (std::string_view rest = rawLine; !rest.empty();) {
+        const std::string_view piece = rest.substr(0, rest.find('\t'));
+        if (engine::printableText(piece) != piece)
+            return "not printable UTF-8";
+        rest.remove_prefix(std::min(rest.size(), piece.size() + 1));
+    }
     return nullptr;
 }
+
+namespace {
+
+// The frames a command runs: a screenshot's frame is one too.
+std::uint64_t framesRunBy(const ScriptCommand& command) {
+    return command.kind == Kind::Screenshot ? 1 : command.frames;
+}
+
+}  // namespace
 
 ScriptParseResult parseScript(std::string_view text) {
     ScriptParseResult result;
     TouchTracker touches;
+    std::uint64_t totalFrames = 0;
+    int commandsBeforeAFrame = 0;
     forEachLine(text, [&](int number, std::string_view rawLine) {
         auto fail = [&](std::string reason) {
             result.error = parseErrorAt(number, rawLine, std::move(reason));
@@ -195,6 +226,19 @@ ScriptParseResult parseScript(std::string_view text) {
             std::string why = touches.apply(command.input);
             if (!why.empty())
                 return fail(why);
+        }
+        // The whole script is bounded as each line is, or many lines ask for years of frames.
+        const std::uint64_t frames = framesRunBy(command);
+        totalFrames += frames;
+        if (totalFrames > static_cast<std::uint64_t>(kMaxFrames))
+            return fail("the script would run longer than 24 hours in all");
+        // And so is each frame's work: a stop signal is only heard between frames.
+        if (frames > 0) {
+            commandsBeforeAFrame = 0;
+        } else if (command.kind != Kind::Frames &&
+                   ++commandsBeforeAFrame > kMaxCommandsBeforeAFrame) {
+            return fail("more than " + std::to_string(kMaxCommandsBeforeAFrame) +
+                        " commands before a frame; put 'frames 1' between them");
         }
         result.script.commands.push_back(std::move(command));
         return true;

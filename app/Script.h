@@ -14,7 +14,10 @@
 //   quit              stop here
 //
 // One touch (id 0) unless an id is given. Input is delivered at the start of the next frame;
-// input still pending at the end is delivered by one last frame. "#" starts a comment.
+// input still pending at the end is delivered by one last frame. "#" starts a comment. A line
+// holding a control character (other than a tab) is refused, the whole script may run at most
+// 24 hours of frames, and at most kMaxCommandsBeforeAFrame inputs and dumps come before each
+// frame (their work is all done inside that frame).
 #pragma once
 
 #include <cstdint>
@@ -63,10 +66,13 @@ struct ScriptParseResult {
 };
 ScriptParseResult parseScript(std::string_view text);
 
-// Limits that keep a hostile script from running for ever or exhausting memory.
+// Limits that keep a hostile script from running for ever or exhausting memory: a line, a wait,
+// the whole script's frames (kMaxFrames, 24 hours at 60 frames a second) and the commands done
+// before one frame (a key press saves the settings: a hundred take a moment, a million hours).
 inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
 inline constexpr std::size_t kMaxLineLength = 4096;
 inline constexpr double kMaxWaitSeconds = 24.0 * 3600.0;
 inline constexpr std::int64_t kMaxFrames = 24 * 3600 * 60;
+inline constexpr int kMaxCommandsBeforeAFrame = 100;
 
 }  // namespace runner

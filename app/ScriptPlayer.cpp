@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "OutputFile.h"
 #include "SceneDump.h"
 #include "Session.h"
 #include "engine/FileUtils.h"
@@ -10,7 +11,29 @@
 
 namespace runner {
 
-ScriptPlayer::ScriptPlayer(Script script) : script_(std::move(script)) {}
+ScriptPlayer::ScriptPlayer(Script script, std::string name)
+    : script_(std::move(script)), name_(std::move(name)) {}
+
+std::string ScriptPlayer::refusedOutput() const {
+    using Kind = ScriptCommand::Kind;
+    std::string refused;
+    for (const ScriptCommand& command : script_.commands) {
+        const bool dump = command.kind == Kind::Dump;
+        if ((!dump && command.kind != Kind::Screenshot) || command.path.empty())
+            continue;
+        const std::string path = engine::FileUtils::getInstance()->writablePathFor(command.path);
+        std::string whyNot;
+        if (path.empty()) {
+            whyNot = "nowhere to write '" + command.path + "'";
+        } else if (checkOutputFile(path, whyNot)) {
+            continue;
+        }
+        const std::string text = (dump ? "dump " : "screenshot ") + command.path;
+        refused +=
+            (refused.empty() ? "" : "\n") + ParseError{command.line, text, whyNot}.format(name_);
+    }
+    return refused;
+}
 
 std::optional<float> ScriptPlayer::nextFrame(Session& session) {
     if (framesLeft_ > 0) {

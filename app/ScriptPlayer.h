@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "FrameDriver.h"
 #include "Script.h"
@@ -11,10 +12,13 @@ namespace runner {
 
 class ScriptPlayer : public FrameDriver {
   public:
-    explicit ScriptPlayer(Script script);
+    // The name is the script file's, for messages.
+    ScriptPlayer(Script script, std::string name);
     std::optional<float> nextFrame(Session& session) override;
     // 1 when a screenshot or a dump failed, else 0.
     int exitCode() const override;
+    // Each dump or screenshot whose file cannot be written, a line each ("script.txt:LINE: ...").
+    std::string refusedOutput() const override;
 
   private:
     void requestScreenshot(const ScriptCommand& command);
@@ -25,6 +29,7 @@ class ScriptPlayer : public FrameDriver {
         int failed = 0;
     };
     Script script_;
+    std::string name_;
     std::size_t next_ = 0;
     std::uint64_t framesLeft_ = 0;
     bool finished_ = false;

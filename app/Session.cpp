@@ -24,7 +24,22 @@ void Session::installInputHook() {
 }
 
 void Session::queue(const InputEvent& event) {
+    const bool lifecycle =
+        event.kind == InputEvent::Kind::Background || event.kind == InputEvent::Kind::Foreground;
+    if (inputHeld_ && !lifecycle) {
+        held_.push_back(event);
+        return;
+    }
     pending_.push_back(event);
+}
+
+void Session::setInputHeld(bool held) {
+    inputHeld_ = held;
+    if (held || held_.empty())
+        return;
+    held_.insert(held_.end(), pending_.begin(), pending_.end());
+    pending_.swap(held_);
+    held_.clear();
 }
 
 void Session::runFrame(float delta) {

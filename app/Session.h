@@ -35,7 +35,12 @@ class Session {
     void setKeyHandler(std::function<void(char key)> onKey) { onKey_ = std::move(onKey); }
 
     void queue(const InputEvent& event);
-    bool hasPendingInput() const { return !pending_.empty(); }
+    bool hasPendingInput() const { return !pending_.empty() || !held_.empty(); }
+    // While held (the game's files are still on their way), touches and keys wait in order and
+    // reach the game in the first frame after the hold ends; leaving the screen and coming back
+    // are delivered at once.
+    void setInputHeld(bool held);
+    bool isInputHeld() const { return inputHeld_; }
     // One frame: the queued input, then the Director's frame with this delta.
     void runFrame(float delta);
 
@@ -50,6 +55,8 @@ class Session {
     bool verbose_;
     bool background_ = false;
     std::vector<InputEvent> pending_;
+    bool inputHeld_ = false;
+    std::vector<InputEvent> held_;
     RecordingWriter* recorder_ = nullptr;
     TouchMarks* marks_ = nullptr;
     std::function<void(char key)> onKey_;

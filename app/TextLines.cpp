@@ -1,12 +1,19 @@
 // TextLines: word splitting and range-checked number parsing without exceptions.
 #include "TextLines.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+
+#include "SignalStop.h"
+#include "engine/Log.h"
 
 namespace runner {
 
@@ -62,32 +69,69 @@ std::optional<std::int64_t> parseInteger(std::string_view word, std::int64_t min
     return value;
 }
 
+namespace {
+
+// How often a wait for a pipe's writer looks at the stop flag.
+constexpr int kStopLookMs = 100;
+
+// Waits until the pipe has something to read or its writer is gone; false once a stop signal
+// came, before the wait or during it. The flag is looked at again every kStopLookMs: a signal
+// that came just before poll began (no EINTR then) still ends the wait.
+bool waitForInput(int fd) {
+    while (stopSignal() == 0) {
+        pollfd ready{fd, POLLIN, 0};
+        const int result = ::poll(&ready, 1, kStopLookMs);
+        if (result > 0 || (result < 0 && errno != EINTR))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes,
                                         std::string& whyNot) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        whyNot = "cannot open " + path + ": " + std::strerror(errno);
+    // A name is quoted escaped, as a line is: it may come from anywhere (a received file).
+    const std::string shown = engine::printableText(path);
+    // Opened without waiting: a FIFO that nothing writes would hold open(2) for ever, deaf to
+    // Ctrl-C. A pipe or a terminal is then waited on with poll, which a stop signal interrupts.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        whyNot = "cannot open " + shown + ": " + std::strerror(errno);
         return std::nullopt;
     }
     std::string text;
     char buffer[64 * 1024];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (text.size() > maxBytes) {
-            std::fclose(file);
-            whyNot = path + " is larger than " + std::to_string(maxBytes) + " bytes";
-            return std::nullopt;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+            if (text.size() > maxBytes) {
+                ::close(fd);
+                whyNot = shown + " is larger than " + std::to_string(maxBytes) + " bytes";
+                return std::nullopt;
+            }
+            continue;
         }
-    }
-    // A folder opens but cannot be read.
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        whyNot = "cannot read " + path + ": " + std::strerror(error);
+        if (got == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!waitForInput(fd)) {
+                ::close(fd);
+                whyNot = "stopped while reading " + shown;
+                return std::nullopt;
+            }
+            continue;
+        }
+        // A folder opens but cannot be read.
+        const int error = errno;
+        ::close(fd);
+        whyNot = "cannot read " + shown + ": " + std::strerror(error);
         return std::nullopt;
     }
+    ::close(fd);
     return text;
 }
 

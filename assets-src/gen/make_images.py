@@ -1,5 +1,6 @@
 """Writes every picture under assets/: the two sprite sheets, the standalone images and the
-particle textures. Usage: python3 make_images.py ASSETS_DIR WORK_DIR"""
+particle textures, each as small as its pixels allow (pngopt). Usage: python3 make_images.py
+ASSETS_DIR WORK_DIR"""
 import concurrent.futures
 import os
 import struct
@@ -9,6 +10,7 @@ import sys
 import cards
 import cat
 import pack
+import pngopt
 import rooms
 import ui
 from svg import document
@@ -88,7 +90,8 @@ def main(assets, work):
         render(svg, os.path.join(work, base + ".svg"), tmp_png)
         with open(tmp_png, "rb") as f:
             data = f.read()
-        write_if_changed(final, finish(data) if finish else data)
+        data = pngopt.smaller(finish(data) if finish else data, base, os.path.join(work, base))
+        write_if_changed(final, data)
         return final
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:

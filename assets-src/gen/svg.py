@@ -102,10 +102,12 @@ def defs(*items):
     return "<defs>" + "".join(items) + "</defs>"
 
 
-def document(w, h, body):
+def document(w, h, body, view=None):
+    """An SVG document of w x h pixels; view (vw, vh) draws a canvas of another size in it."""
+    vw, vh = view or (w, h)
     return (f'<svg xmlns="http://www.w3.org/2000/svg" '
             f'xmlns:xlink="http://www.w3.org/1999/xlink" width="{w}" height="{h}" '
-            f'viewBox="0 0 {w} {h}">{body}</svg>\n')
+            f'viewBox="0 0 {vw} {vh}">{body}</svg>\n')
 
 
 _ID = re.compile(r'id="([^"]+)"')

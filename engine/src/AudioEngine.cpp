@@ -74,26 +74,69 @@ std::string AudioEngine::pathFor(const std::string& file) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    if (awaitMusic(file, loop)) {
+        return;
+    }
+    awaitedMusic_.reset();
     const std::string path = pathFor(file);
     if (!path.empty() || getRecording()) {
         backend_->playBackgroundMusic(path, loop);
     }
 }
 
+// True when the file is on its way: what played stops, as new music would stop it, and this
+// music starts when the file is there.
+bool AudioEngine::awaitMusic(const std::string& file, bool loop) {
+    if (!FileUtils::getInstance()->isArriving(file)) {
+        return false;
+    }
+    backend_->stopBackgroundMusic(false);
+    const bool alreadyWaiting = awaitedMusic_.has_value();
+    awaitedMusic_ = AwaitedMusic{file, loop, false};
+    if (!alreadyWaiting) {
+        FileUtils::getInstance()->whenFilesArrive(
+            [] { AudioEngine::getInstance()->playAwaitedMusic(); });
+    }
+    return true;
+}
+
+void AudioEngine::playAwaitedMusic() {
+    if (!awaitedMusic_) {
+        return;
+    }
+    const AwaitedMusic music = *awaitedMusic_;
+    awaitedMusic_.reset();
+    const std::string path = pathFor(music.file);
+    if (path.empty()) {
+        return;
+    }
+    backend_->playBackgroundMusic(path, music.loop);
+    if (music.paused) {
+        backend_->pauseBackgroundMusic();
+    }
+}
+
 void AudioEngine::pauseBackgroundMusic() {
+    if (awaitedMusic_) {
+        awaitedMusic_->paused = true;
+    }
     backend_->pauseBackgroundMusic();
 }
 
 void AudioEngine::resumeBackgroundMusic() {
+    if (awaitedMusic_) {
+        awaitedMusic_->paused = false;
+    }
     backend_->resumeBackgroundMusic();
 }
 
 void AudioEngine::stopBackgroundMusic(bool releaseData) {
+    awaitedMusic_.reset();
     backend_->stopBackgroundMusic(releaseData);
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
-    return backend_->isBackgroundMusicPlaying();
+    return awaitedMusic_.has_value() || backend_->isBackgroundMusicPlaying();
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {

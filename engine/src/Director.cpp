@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/ScreenCapture.h"
+#include "engine/SettingsStore.h"
 #include "engine/Texture2D.h"
 
 namespace engine {
@@ -207,6 +208,10 @@ void Director::mainLoop(float dt) {
     inMainLoop_ = true;
     // From the frame after a removal on, so the frame that removes a file pays only the unlink.
     FileUtils::getInstance()->reclaimRemovedFiles();
+    // A settings change kept back by another process's lock is saved as soon as it is free.
+    if (SettingsStore* settings = SettingsStore::getInstanceIfCreated()) {
+        settings->savePending();
+    }
     // The input hook also runs while stopped: the back end must see the window come back.
     if (inputHook_) {
         inputHook_();

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/Log.h"
+
 namespace engine {
 
 namespace {
@@ -131,6 +133,7 @@ void FileUtils::addSearchPath(const std::string& directory, bool recursive) {
     const std::string dir = absoluteFolder(directory);
     resolved_.clear();
     searchPaths_.push_back(dir);
+    recursive_.push_back(recursive);
     bareNameIndexes_.push_back(recursive ? indexBareNames(dir)
                                          : std::unordered_map<std::string, std::string>{});
 }
@@ -138,7 +141,72 @@ void FileUtils::addSearchPath(const std::string& directory, bool recursive) {
 void FileUtils::clearSearchPaths() {
     resolved_.clear();
     searchPaths_.clear();
+    recursive_.clear();
     bareNameIndexes_.clear();
+    arriving_.clear();
+    reportedEarly_.clear();
+    waitingForFiles_.clear();
+}
+
+namespace {
+
+std::string bareName(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+void FileUtils::setArrivingFiles(const std::vector<std::string>& bareNames) {
+    arriving_.clear();
+    for (const std::string& name : bareNames) {
+        if (!name.empty() && !hasNul(name)) {
+            arriving_.insert(bareName(name));
+        }
+    }
+    reportedEarly_.clear();
+}
+
+bool FileUtils::isArriving(const std::string& filename) const {
+    return !arriving_.empty() && !isAbsolute(filename) && arriving_.count(bareName(filename)) != 0;
+}
+
+bool FileUtils::reportIfArriving(const std::string& relativeName) const {
+    if (!isArriving(relativeName)) {
+        return false;
+    }
+    if (reportedEarly_.insert(relativeName).second) {
+        logError("asset asked for before it arrived: %s", relativeName.c_str());
+    }
+    return true;
+}
+
+void FileUtils::filesArrived() {
+    arriving_.clear();
+    reportedEarly_.clear();
+    resolved_.clear();
+    for (std::size_t i = 0; i < searchPaths_.size(); ++i) {
+        if (recursive_[i]) {
+            bareNameIndexes_[i] = indexBareNames(searchPaths_[i]);
+        }
+    }
+    // A callback may ask for more; those asked while running this list run at once.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(waitingForFiles_);
+    for (const std::function<void()>& then : waiting) {
+        then();
+    }
+}
+
+void FileUtils::whenFilesArrive(std::function<void()> then) {
+    if (!then) {
+        return;
+    }
+    if (arriving_.empty()) {
+        then();
+        return;
+    }
+    waitingForFiles_.push_back(std::move(then));
 }
 
 std::string FileUtils::findInSearchPath(std::size_t index, const std::string& relativeName) const {
@@ -174,7 +242,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 
 std::string FileUtils::resolve(const std::string& filename) const {
     const std::optional<std::string> relative = normalizeRelative(filename);
-    if (!relative) {
+    if (!relative || reportIfArriving(*relative)) {
         return "";
     }
     for (std::size_t i = 0; i < searchPaths_.size(); ++i) {

@@ -1,13 +1,15 @@
 // Settings store: booleans and integers by key in an XML plist in the writable folder.
 //
 // Sections: system calls, values, reading (lazy, never writes; a file that cannot be parsed is
-// moved aside), saving (under the folder's lock: read again, apply this process's changes,
-// write a temporary file of our own, fsync, rename, fsync of the folder), files left behind
-// (stale temporary files, old damaged files).
+// moved aside), saving (under the folder's lock, tried once, else kept pending: read again,
+// apply this process's changes, write a temporary file of our own beside the file or a link's
+// target, fsync, read again if the file changed meanwhile, rename, fsync of the folder), files
+// left behind (stale temporary files, old damaged files).
 #include "engine/SettingsStore.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -39,10 +42,12 @@ std::unique_ptr<SettingsStore>& instanceSlot() {
 constexpr std::size_t kMaxFileBytes = 1u << 20;
 const PlistLimits kFileLimits{kMaxFileBytes, 4, 1u << 16};
 
-// Another instance holds the lock for the few milliseconds of its save; one that holds it far
-// longer is stuck (stopped in a debugger), and waiting on it would freeze the game.
-constexpr std::chrono::milliseconds kLockWait{1000};
-constexpr std::chrono::milliseconds kLockPoll{2};
+// How often finishPendingSave looks at the lock again.
+constexpr std::chrono::milliseconds kLockPoll{10};
+// Reads and merges in one save before it is left for a later frame (a file replaced under every
+// try by writers that take no lock).
+constexpr int kMergeAttempts = 4;
+constexpr int kMaxLinkHops = 16;
 
 long long nanoseconds(const struct timespec& t) {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
@@ -200,7 +205,8 @@ FileOps FileOps::system() {
     return ops;
 }
 
-SettingsStore::SettingsStore() : ops_(FileOps::system()) {}
+SettingsStore::SettingsStore()
+    : ops_(FileOps::system()), stopInSave_(std::getenv(kStopInSaveVariable) != nullptr) {}
 
 SettingsStore* SettingsStore::getInstance() {
     auto& slot = instanceSlot();
@@ -208,6 +214,10 @@ SettingsStore* SettingsStore::getInstance() {
         slot.reset(new SettingsStore());
     }
     return slot.get();
+}
+
+SettingsStore* SettingsStore::getInstanceIfCreated() {
+    return instanceSlot().get();
 }
 
 void SettingsStore::destroyInstance() {
@@ -260,7 +270,7 @@ std::optional<SettingsStore::Entry> SettingsStore::entryFor(const std::string& k
     }
     if (warned_.insert(key).second) {
         logError("Settings: '%s' in %s is not %s; using the default (the entry is kept)",
-                 key.c_str(), kFileName, typeName);
+                 printableText(key).c_str(), kFileName, typeName);
     }
     return std::nullopt;
 }
@@ -289,10 +299,16 @@ void SettingsStore::set(const std::string& key, Entry entry) {
         return;
     }
     changed_[key] = entry;
+    if (holding_) {
+        ++heldChanges_;  // the host saves when it has brought the stored file in
+        return;
+    }
     save();
 }
 
-void SettingsStore::flush() {}
+void SettingsStore::flush() {
+    savePending();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -341,12 +357,12 @@ void SettingsStore::refresh() {
         return;
     }
     if (!read.problem.empty()) {
-        bool locked = false;
-        const int dirFd = lockFolder(locked);
-        moveAside(read.problem, read.identity);
-        if (dirFd >= 0) {
-            ops_.close(dirFd);  // lets the lock go
+        // Left for our next save when another process is saving: it may be replacing it.
+        FolderLock lock = lockFolder();
+        if (lock.state != LockState::Busy) {
+            moveAside(read.problem, read.identity);
         }
+        unlockFolder(lock);
         // Not read again while it stays as it is (it could not be moved).
         seen_ = identityOf(path);
         return;
@@ -370,13 +386,13 @@ void SettingsStore::moveAside(const std::string& problem, const FileIdentity& da
             errno = EEXIST;
         }
         if (free && ops_.rename(path.c_str(), (folder + aside).c_str()) == 0) {
-            logError("Settings: %s; moved aside to %s, using defaults", problem.c_str(),
-                     aside.c_str());
+            logError("Settings: %s; moved aside to %s, using defaults",
+                     printableText(problem).c_str(), aside.c_str());
             pruneCorruptFiles();
             ++fileChanges_;
         } else {
-            logError("Settings: %s; could not move it aside (%s), using defaults", problem.c_str(),
-                     std::strerror(errno));
+            logError("Settings: %s; could not move it aside (%s), using defaults",
+                     printableText(problem).c_str(), std::strerror(errno));
         }
     }
 }
@@ -384,89 +400,198 @@ void SettingsStore::moveAside(const std::string& problem, const FileIdentity& da
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-// Opens the folder and takes its lock, waiting at most kLockWait; -1 when the folder cannot be
-// opened. `locked` tells whether the lock is held (closing the descriptor lets it go).
-int SettingsStore::lockFolder(bool& locked) {
-    locked = false;
+// Opens the folder and tries its lock once: a lock held by another process is never waited for.
+SettingsStore::FolderLock SettingsStore::lockFolder() {
+    FolderLock lock;
     const std::string folder = FileUtils::getInstance()->getWritablePath();
-    const int dirFd = ops_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dirFd < 0) {
-        return -1;
+    errno = 0;
+    lock.fd = ops_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (lock.fd < 0) {
+        lock.openErrno = errno;
+        return lock;
     }
-    const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
-    for (;;) {
-        if (::flock(dirFd, LOCK_EX | LOCK_NB) == 0) {
-            locked = true;
-            return dirFd;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            break;  // a file system without locks: save as a single instance would
-        }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            logError("Settings: another process holds the lock of %s; saving without it",
-                     folder.c_str());
-            break;
-        }
-        std::this_thread::sleep_for(kLockPoll);
+    int result = -1;
+    do {
+        result = ::flock(lock.fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        lock.state = LockState::Held;
+    } else if (errno == EWOULDBLOCK) {
+        lock.state = LockState::Busy;
     }
-    return dirFd;
+    // Anything else: a file system without locks.
+    return lock;
+}
+
+void SettingsStore::unlockFolder(FolderLock& lock) {
+    if (lock.fd >= 0) {
+        ops_.close(lock.fd);
+    }
+    lock = FolderLock{};
 }
 
 void SettingsStore::save() {
-    const std::string path = getFilePath();
-    if (path.empty()) {
-        for (const auto& [key, entry] : changed_) {
-            fileEntries_[key] = entry.isBool ? PlistValue::makeBool(entry.value != 0)
-                                             : PlistValue::makeInteger(entry.value);
-        }
-        changed_.clear();
-        lastSaveOk_ = true;  // memory only
+    if (getFilePath().empty()) {
+        saveInMemory();
         return;
     }
-    const char* failedStep = nullptr;
-    int failedErrno = 0;
-    bool locked = false;
-    errno = 0;
-    const int dirFd = lockFolder(locked);
-    if (dirFd < 0) {
-        failedStep = "opening the folder";
-        failedErrno = errno;
+    FolderLock lock = lockFolder();
+    if (lock.state == LockState::Busy) {
+        keepForLock();
+    } else {
+        saveUnderLock(lock);
     }
-    if (locked && !staleFilesRemoved_) {
+    unlockFolder(lock);
+}
+
+void SettingsStore::saveInMemory() {
+    for (const auto& [key, entry] : changed_) {
+        fileEntries_[key] = entry.isBool ? PlistValue::makeBool(entry.value != 0)
+                                         : PlistValue::makeInteger(entry.value);
+    }
+    changed_.clear();
+    lastSaveOk_ = true;  // memory only
+}
+
+// Another process is in the middle of its save (or stopped there): the change stays in memory,
+// where this process reads it, until a later save or frame finds the lock free.
+void SettingsStore::keepForLock() {
+    retryPending_ = true;
+    if (!lockWaitReported_) {
+        lockWaitReported_ = true;
+        logError(
+            "Settings: another process is saving into %s; this change is kept and saved "
+            "once it is done",
+            printableText(FileUtils::getInstance()->getWritablePath()).c_str());
+    }
+}
+
+void SettingsStore::savePending() {
+    if (retryPending_) {
+        save();
+    }
+}
+
+bool SettingsStore::finishPendingSave(std::chrono::milliseconds wait) {
+    const auto giveUp = std::chrono::steady_clock::now() + wait;
+    savePending();
+    while (retryPending_) {
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            logError("Settings: another process kept %s busy for %lld s; not saved: %s",
+                     printableText(FileUtils::getInstance()->getWritablePath()).c_str(),
+                     static_cast<long long>(wait.count() / 1000), pendingKeys().c_str());
+            return false;
+        }
+        std::this_thread::sleep_for(kLockPoll);
+        savePending();
+    }
+    return true;
+}
+
+std::string SettingsStore::pendingKeys() const {
+    std::string keys;
+    for (const auto& [key, entry] : changed_) {
+        keys += (keys.empty() ? "" : ", ") + printableText(key);
+    }
+    return keys;
+}
+
+// Tests stop the process here to hold the lock with a read that others may overtake.
+void SettingsStore::stopHereForTests() {
+    if (stopInSave_) {
+        stopInSave_ = false;
+        ::raise(SIGSTOP);
+    }
+}
+
+// Reads the file again, applies this process's changes and renames the result in, unless the
+// file changed since it was read (a writer without the lock): then it is read and merged again.
+// A file that keeps changing under every try leaves the change pending for a later frame.
+void SettingsStore::saveUnderLock(const FolderLock& lock) {
+    SaveFailure failure;
+    if (lock.fd < 0) {
+        failure = {"opening the folder", lock.openErrno};
+    }
+    if (lock.state == LockState::Held && !staleFilesRemoved_) {
         removeStaleTemporaryFiles();
     }
-    // The file as it is now, with only this process's changes applied on top.
-    FileRead current = readFile();
-    if (!current.problem.empty()) {
-        moveAside(current.problem, current.identity);
-    }
-    PlistValue::Dict entries = std::move(current.entries);
-    for (const auto& [key, entry] : changed_) {
-        entries[key] = entry.isBool ? PlistValue::makeBool(entry.value != 0)
-                                    : PlistValue::makeInteger(entry.value);
-    }
-    const char* writeStep = nullptr;
-    int writeErrno = 0;
-    const bool renamed = writeFile(entries, writeStep, writeErrno);
-    if (renamed) {
+    const std::string path = getFilePath();
+    const std::string target = saveTarget(path);
+    SaveFailure writeFailure;
+    bool renamed = false;
+    bool overtaken = true;
+    for (int attempt = 0; attempt < kMergeAttempts && overtaken && !writeFailure.step; ++attempt) {
+        // The file as it is now, with only this process's changes applied on top.
+        FileRead current = readFile();
+        if (!current.problem.empty()) {
+            moveAside(current.problem, current.identity);
+        }
+        // What the file was when read (after a damaged one was moved aside: what is there now).
+        const std::optional<FileIdentity> moved =
+            current.problem.empty() ? std::nullopt : identityOf(path);
+        const bool readExists = current.problem.empty() ? current.exists : moved.has_value();
+        const FileIdentity readIdentity = moved.value_or(current.identity);
+        PlistValue::Dict entries = std::move(current.entries);
+        for (const auto& [key, entry] : changed_) {
+            entries[key] = entry.isBool ? PlistValue::makeBool(entry.value != 0)
+                                        : PlistValue::makeInteger(entry.value);
+        }
+        stopHereForTests();
+        std::string temp;
+        if (!writeTemporaryFile(target, entries, temp, writeFailure)) {
+            break;
+        }
+        const std::optional<FileIdentity> now = identityOf(path);
+        overtaken = now.has_value() != readExists || (now && !(*now == readIdentity));
+        if (overtaken) {
+            ops_.unlink(temp.c_str());
+            continue;
+        }
+        errno = 0;
+        if (ops_.rename(temp.c_str(), target.c_str()) != 0) {
+            writeFailure = {"renaming", errno};
+            ops_.unlink(temp.c_str());
+            break;
+        }
+        renamed = true;
         changed_.clear();
         fileEntries_ = std::move(entries);
         seen_ = identityOf(path);  // ours: no other save can come in while the lock is held
         loaded_ = true;
-        // Makes the rename itself durable. If this fails the new file is in place but may not
-        // survive a power cut; the save is reported as failed.
-        if (dirFd >= 0 && ops_.fsync(dirFd) != 0) {
-            failedStep = "fsync of the folder";
-            failedErrno = errno;
-        }
+    }
+    retryPending_ = overtaken && !writeFailure.step;
+    if (retryPending_) {
+        return;  // tried again on a later frame, like a save kept back by the lock
+    }
+    if (renamed) {
+        syncFolderOf(target, lock, failure);
     } else {
-        failedStep = writeStep;
-        failedErrno = writeErrno;
+        failure = writeFailure;
     }
-    if (dirFd >= 0) {
-        ops_.close(dirFd);  // lets the lock go
+    reportSave(failure);
+}
+
+// Makes the rename itself durable. If this fails the new file is in place but may not survive a
+// power cut; the save is reported as failed.
+void SettingsStore::syncFolderOf(const std::string& target, const FolderLock& lock,
+                                 SaveFailure& failure) {
+    const std::string folder = FileUtils::getInstance()->getWritablePath();
+    const std::size_t slash = target.rfind('/');
+    const std::string targetFolder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const bool inOwnFolder = targetFolder == folder;  // both end in '/
+    const int fd = inOwnFolder
+                       ? lock.fd
+                       : ops_.open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd >= 0 && ops_.fsync(fd) != 0 && !failure.step) {
+        failure = {"fsync of the folder", errno};
     }
-    lastSaveOk_ = failedStep == nullptr;
+    if (fd >= 0 && !inOwnFolder) {
+        ops_.close(fd);
+    }
+}
+
+void SettingsStore::reportSave(const SaveFailure& failure) {
+    lastSaveOk_ = failure.step == nullptr;
     if (lastSaveOk_) {
         failureReported_ = false;
         ++fileChanges_;
@@ -475,29 +600,67 @@ void SettingsStore::save() {
     // One report per run of failures, not one per change.
     if (!failureReported_) {
         failureReported_ = true;
-        logError("Settings: could not save %s (%s failed: %s)", path.c_str(), failedStep,
-                 failedErrno != 0 ? std::strerror(failedErrno) : "nothing written");
+        const std::string path = getFilePath();
+        // Through a link, the save failed in the folder of the file it points to.
+        const std::string target = saveTarget(path);
+        const std::string where =
+            target == path ? "" : "through its link, " + printableText(target) + ": ";
+        logError("Settings: could not save %s (%s%s failed: %s)", printableText(path).c_str(),
+                 where.c_str(), failure.step,
+                 failure.error != 0 ? std::strerror(failure.error) : "nothing written");
     }
 }
 
-// Writes `entries` to a temporary file of this process's own and renames it over the file;
-// true once renamed. The name is new to the folder (created exclusively, so nothing planted
+// The file a save replaces: the settings file, or the file its link points to (a link's target
+// is relative to the link's folder), so that a link the player made stays a link.
+std::string SettingsStore::saveTarget(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return target;
+        }
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof link) {
+            return target;
+        }
+        const std::string to(link, static_cast<std::size_t>(length));
+        const std::size_t slash = target.rfind('/');
+        target =
+            to.front() == '/' || slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
+    }
+    return path;  // a loop of links: replaced by a file of our own
+}
+
+namespace {
+
+// The new file is as private (or as shared) as the one it replaces. A file system without
+// permissions refuses this; the save goes on.
+void keepPermissionsOf(const std::string& target, int fd) {
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) == 0) {
+        ::fchmod(fd, replaced.st_mode & 07777);
+    }
+}
+
+}  // namespace
+
+// Writes `entries` to a temporary file of this process's own beside `target`; true once it is
+// written and synced. The name is new to the folder (created exclusively, so nothing planted
 // there, a link above all, is ever written through) and unique to this process.
-bool SettingsStore::writeFile(const PlistValue::Dict& entries, const char*& failedStep,
-                              int& failedErrno) {
-    const std::string path = getFilePath();
+bool SettingsStore::writeTemporaryFile(const std::string& target, const PlistValue::Dict& entries,
+                                       std::string& temp, SaveFailure& failure) {
     const std::string text = fileTextOf(entries);
     const auto fail = [&](const char* step) {
-        if (!failedStep) {
-            failedStep = step;
-            failedErrno = errno;
+        if (!failure.step) {
+            failure = {step, errno};
         }
     };
-    std::string temp;
     int fd = -1;
     errno = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + "." + std::to_string(::getpid()) + "-" +
+        temp = target + "." + std::to_string(::getpid()) + "-" +
                std::to_string(temporaryFilesMade_++) + ".tmp";
         fd = ops_.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0 && errno != EEXIST) {
@@ -508,6 +671,7 @@ bool SettingsStore::writeFile(const PlistValue::Dict& entries, const char*& fail
         fail("creating the temporary file");
         return false;
     }
+    keepPermissionsOf(target, fd);
     if (!writeAll(ops_, fd, text)) {
         fail("writing");
     } else if (ops_.fsync(fd) != 0) {
@@ -517,10 +681,7 @@ bool SettingsStore::writeFile(const PlistValue::Dict& entries, const char*& fail
     if (ops_.close(fd) != 0) {
         fail("closing");
     }
-    if (!failedStep && ops_.rename(temp.c_str(), path.c_str()) != 0) {
-        fail("renaming");
-    }
-    if (failedStep) {
+    if (failure.step) {
         ops_.unlink(temp.c_str());
         return false;
     }

@@ -65,6 +65,15 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     return texture;
 }
 
+void TextureCache::lookUpImage(const std::string& filename) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isArriving(filename)) {
+        addImage(filename);
+        return;
+    }
+    files->whenFilesArrive([filename] { TextureCache::getInstance()->addImage(filename); });
+}
+
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
     if (!texture) {
         return;

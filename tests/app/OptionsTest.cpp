@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "support/Process.h"
@@ -68,6 +69,13 @@ TEST(Options, BadCommandLinesExitWithTwo) {
         {"--autoplay", "--games", "lots"},
         {"--autoplay", "--script", "s.txt"},
         {"--autoplay", "--replay", "r.txt"},
+        // An empty name ("$UNSET") is no file: the run would quietly record or dump nothing.
+        {"--headless", "--frames", "1", "--record", ""},
+        {"--headless", "--frames", "1", "--dump", ""},
+        {"--headless", "--frames", "1", "--data-dir", ""},
+        {"--headless", "--frames", "1", "--assets", ""},
+        {"--replay", ""},
+        {"--script", ""},
     };
     for (const auto& args : bad) {
         Options o;
@@ -133,6 +141,71 @@ TEST(Options, DataFolderFollowsTheXdgRules) {
     EXPECT_EQ(defaultDataDir("", "/home/u"), "/home/u/.local/share/zellivan");
     EXPECT_EQ(defaultDataDir(nullptr, "/home/u"), "/home/u/.local/share/zellivan");
     EXPECT_EQ(defaultDataDir(nullptr, nullptr), "");
+}
+
+// Each way the program can be laid out, and the folder of the game's files it then finds.
+TEST(Options, TheGamesFilesAreFoundFromWhereTheProgramIs) {
+    namespace fs = std::filesystem;
+    const std::string root = apptest::makeTempDir("layouts");
+    // The installed files' place relative to the program (games/../share/games/zellivan).
+    const fs::path installed = ZELLIVAN_INSTALLED_ASSETS;
+    auto under = [&](const fs::path& dir) { return (dir / installed).lexically_normal().string(); };
+    struct Case {
+        const char* layout;
+        std::string programDir;            // "" when the program cannot tell where it is
+        std::vector<std::string> folders;  // made under the case's own root
+        std::vector<std::string> files;
+        std::string sourceAssets;  // the source tree's, "" for none
+        std::string expected;      // "" when nothing is found
+    };
+    const Case cases[] = {
+        {"installed into /usr",
+         "usr/games",
+         {"usr/games", under("usr/games")},
+         {},
+         "",
+         under("usr/games")},
+        {"installed tree moved to another prefix",
+         "opt/z/games",
+         {"opt/z/games", under("opt/z/games")},
+         {},
+         "src/assets",
+         under("opt/z/games")},
+        {"a build tree", "build/app", {"build/app/assets"}, {}, "", "build/app/assets"},
+        {"installed beats a folder beside",
+         "usr/games",
+         {"usr/games/assets", under("usr/games")},
+         {},
+         "",
+         under("usr/games")},
+        {"only the source tree",
+         "build/app",
+         {"build/app", "src/assets"},
+         {},
+         "src/assets",
+         "src/assets"},
+        {"a file where the folder belongs",
+         "usr/games",
+         {"usr/games", fs::path(under("usr/games")).parent_path().string()},
+         {under("usr/games")},
+         "src/assets",
+         ""},
+        {"nowhere known", "", {"src/assets"}, {}, "src/assets", "src/assets"},
+        {"nothing at all", "bin", {"bin"}, {}, "src/assets", ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path caseRoot = fs::path(root) / c.layout;
+        for (const std::string& folder : c.folders)
+            fs::create_directories(caseRoot / folder);
+        for (const std::string& file : c.files)
+            apptest::writeFile((caseRoot / file).string(), "not a folder");
+        auto inRoot = [&](const std::string& relative) {
+            return relative.empty() ? std::string() : (caseRoot / relative).string();
+        };
+        const std::string found = findAssetsDir(inRoot(c.programDir), inRoot(c.sourceAssets));
+        EXPECT_EQ(found, inRoot(c.expected)) << c.layout;
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
+
 namespace runner {
 namespace {
 
@@ -142,6 +144,88 @@ TEST(Script, HostileTextIsRefusedCalmly) {
     EXPECT_FALSE(parseScript("\n\n   \t\n#\n").error);
     ParseError e{7, "wait x", "bad number of seconds 'x'"};
     EXPECT_EQ(e.format("s.txt"), "s.txt:7: bad number of seconds 'x' in 'wait x'");
+    // A control character (a terminal's escape sequence) is refused for itself, and the line is
+    // shown once, escaped.
+    const struct {
+        const char* line;
+        const char* reason;
+    } hostile[] = {
+        {"\x1b]0;owned\x07", "control character"},
+        {"screenshot a\x1b[2J.png", "control character"},
+        {"wait 1\x7f", "control character"},
+        {"screenshot \xc2\x9b.png", "not printable UTF-8"},  // CSI, as UTF-8
+        {"screenshot \x9b.png", "not printable UTF-8"},      // and as one byte
+    };
+    for (const auto& h : hostile) {
+        auto r = parseScript(std::string("wait 1\n") + h.line + "\n");
+        ASSERT_TRUE(r.error) << h.line;
+        EXPECT_EQ(r.error->reason, h.reason);
+        EXPECT_EQ(r.error->format("s.txt"), "s.txt:2: " + std::string(h.reason) + " in '" +
+                                                engine::printableText(h.line) + "'");
+    }
+    EXPECT_FALSE(parseScript("screenshot caf\xc3\xa9.png\n").error) << "UTF-8 names are fine";
+    EXPECT_EQ(parseScript("\x1b[2J\n").error->format("s.txt"),
+              "s.txt:1: control character in '\\x1b[2J'");
+    EXPECT_FALSE(parseScript("wait\t1\r\n").error) << "tabs and a line's CR are whitespace";
+}
+
+// Each line's wait is bounded, and so is their sum: many lines cannot ask for years of frames.
+TEST(Script, TheWholeScriptRunsAtMostADay) {
+    EXPECT_FALSE(parseScript("wait 86400\n").error);
+    EXPECT_FALSE(parseScript("wait 43200\nframes 2592000\n").error);
+    auto r = parseScript("wait 43200\ndown 1 1\nframes 2592000\nwait 0.02\nup\n");
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->line, 4);
+    EXPECT_NE(r.error->reason.find("24 hours"), std::string::npos) << r.error->reason;
+    std::string manyDays;
+    for (int day = 0; day < 3; ++day)
+        manyDays += "wait 86400\n";
+    EXPECT_EQ(parseScript(manyDays).error->line, 2);
+    // A screenshot runs a frame of its own.
+    r = parseScript("wait 86400\nscreenshot a.png\n");
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->line, 2);
+}
+
+// What a script asks for between two frames all happens inside one frame, where no stop signal
+// is heard: each key press saves the settings, so a few megabytes of "key M" would hold one frame
+// (and the first Ctrl-C) for hours. Only a few commands may come before each frame.
+TEST(Script, OnlyAFewCommandsComeBeforeEachFrame) {
+    auto lines = [](int count, const std::string& line) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += line + "\n";
+        return text;
+    };
+    const std::string most = std::to_string(kMaxCommandsBeforeAFrame);
+    const struct {
+        std::string text;
+        int errorLine;  // 0: none
+    } cases[] = {
+        {lines(kMaxCommandsBeforeAFrame, "key M") + "frames 1\n", 0},
+        {lines(kMaxCommandsBeforeAFrame + 1, "key M"), kMaxCommandsBeforeAFrame + 1},
+        {lines(kMaxCommandsBeforeAFrame + 1, "dump"), kMaxCommandsBeforeAFrame + 1},
+        // A frame between them, even one a screenshot runs, starts the count again.
+        {lines(60, "key M") + "frames 1\n" + lines(60, "key M"), 0},
+        {lines(60, "key S") + "screenshot a.png\n" + lines(60, "key S"), 0},
+        // No frame: "frames 0" and "wait 0" advance nothing; comments and blank lines are no
+        // commands.
+        {lines(60, "key M") + "frames 0\nwait 0\n" + lines(60, "key M"), 62 + 41},
+        {lines(60, "key M") + lines(60, "# key M") + "\n" + lines(40, "key M") + "frames 1\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errorLine);
+        ScriptParseResult r = parseScript(c.text);
+        if (c.errorLine == 0) {
+            EXPECT_FALSE(r.error) << r.error->format("s.txt");
+            continue;
+        }
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->line, c.errorLine);
+        EXPECT_NE(r.error->reason.find("more than " + most + " commands before a frame"),
+                  std::string::npos)
+            << r.error->reason;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The game's sound as the mixer makes it. Three windows under a private Xvfb play the same
-// scripted session while SDL's disk audio driver writes the mixer's output to a file: one with
+// The game's sound as the mixer makes it. Three windows, each under a private Xvfb of its own (a
+// window that opens beside another may take the focus and send the other to the background,
+// which cancels its held finger), play the same scripted session while SDL's disk audio driver
+// writes the mixer's output to a file: one with
 // every sound at the game's own volumes, one with the effects switched off (the music alone)
 // and one with the music switched off (the effects alone). The checks read those files.
 //
@@ -74,28 +76,32 @@ int countLines(const std::string& text, const std::string& line) {
 class SoundMix : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!desktop_.findTools()) {
+        if (!XvfbDesktop().findTools()) {
             GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
         }
         dir_ = makeTempDir("sound-mix");
         writeFile(dir_ + "/session.txt", sessionScript());
-        ASSERT_TRUE(desktop_.start(dir_ + "/xvfb.err")) << readFile(dir_ + "/xvfb.err");
     }
 
     void TearDown() override {
         for (auto& [name, game] : games_)
             game.stop(SIGTERM, 10s);
-        desktop_.stop();
+        for (auto& [name, desktop] : desktops_)
+            desktop.stop();
         if (!dir_.empty() && !HasFailure())
             fs::remove_all(dir_);
     }
 
-    // Starts the session in a window whose mixed sound goes to <name>.raw.
+    // Starts the session in a window of a display of its own; its mixed sound goes to
+    // <name>.raw.
     void startSession(const std::string& name, const std::string& settingsKeys) {
         const std::string data = dir_ + "/" + name;
         fs::create_directories(data);
         writeFile(data + "/settings.plist", settingsWith(settingsKeys));
-        EnvChanges env = desktop_.windowEnv();
+        XvfbDesktop& desktop = desktops_[name];
+        ASSERT_TRUE(desktop.findTools());
+        ASSERT_TRUE(desktop.start(data + ".xvfb.err")) << readFile(data + ".xvfb.err");
+        EnvChanges env = desktop.windowEnv();
         env["SDL_AUDIODRIVER"] = "disk";
         env["SDL_DISKAUDIOFILE"] = dir_ + "/" + name + ".raw";
         std::vector<std::string> args = {ZELLIVAN_EXE, "--script", dir_ + "/session.txt",
@@ -125,7 +131,7 @@ class SoundMix : public ::testing::Test {
         return MixedAudio::read(dir_ + "/" + name + ".raw");
     }
 
-    XvfbDesktop desktop_;
+    std::map<std::string, XvfbDesktop> desktops_;
     std::string dir_;
     std::map<std::string, BackgroundProcess> games_;
 };

@@ -169,15 +169,15 @@ TEST_F(ZellivanHeadless, TheDataFolderFollowsXdgAndAFolderThatCannotBeMadeIsNoSt
     EXPECT_EQ(blocked.exitCode, 0) << blocked.err;
     EXPECT_NE(blocked.err.find("nothing will be saved"), std::string::npos) << blocked.err;
 
-    // Without a writable folder, a dump or screenshot to a bare name fails (exit 1) and
-    // never lands on standard output instead.
+    // Without a writable folder, a dump or screenshot to a bare name is refused before the
+    // first frame (exit 2, each line named) and never lands on standard output instead.
     ProcessResult nowhere =
         runZellivan({"--headless", "--data-dir", path("blocker/data"), "--script",
                      script("dump d.json\nscreenshot s.png\ndump ../escape.json\n")});
-    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_EQ(nowhere.exitCode, 2);
     EXPECT_TRUE(nowhere.out.empty()) << nowhere.out;
-    EXPECT_NE(nowhere.err.find("line 1"), std::string::npos) << nowhere.err;
-    EXPECT_NE(nowhere.err.find("line 3"), std::string::npos) << nowhere.err;
+    for (const char* line : {"script.txt:1: ", "script.txt:2: ", "script.txt:3: "})
+        EXPECT_NE(nowhere.err.find(line), std::string::npos) << nowhere.err;
 }
 
 TEST_F(ZellivanHeadless, AnAssetsFolderThatIsNotThereStopsTheRun) {

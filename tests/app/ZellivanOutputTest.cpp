@@ -47,7 +47,8 @@ TEST_F(ZellivanOutput, ASignalStopsAHeadlessRunLikeItsEnd) {
     for (int i = 0; i < 3000; ++i)
         shots += "screenshot shot" + std::to_string(i) + ".png\n";
     const std::string scriptFile = script(shots + "wait 3600\n");
-    for (int signal : {SIGINT, SIGTERM}) {
+    // SIGHUP: the terminal it was started from was closed.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         fs::remove_all(path("data"));
         fs::remove(path("end.json"));
@@ -133,10 +134,10 @@ TEST_F(ZellivanOutput, DumpWritesSpecialFilesAndLinksInPlaceAndReplacesRegularFi
     EXPECT_TRUE(fs::is_symlink(path("link.json")));
     EXPECT_EQ(parse(readFile(path("target.json")))["type"], "Scene");
 
-    // A link to nothing is not followed to create a file elsewhere.
+    // A link to nothing is not followed to create a file elsewhere, and is refused before the run.
     fs::create_symlink(path("nowhere/file.json"), path("dangling.json"));
     ProcessResult dangling = dumpTo(path("dangling.json"));
-    EXPECT_EQ(dangling.exitCode, 1);
+    EXPECT_EQ(dangling.exitCode, 2);
     EXPECT_NE(dangling.err.find("--dump: " + path("dangling.json") + " is a link to nothing"),
               std::string::npos)
         << dangling.err;

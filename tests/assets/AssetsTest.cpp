@@ -1,7 +1,8 @@
 // The shipped assets, loaded through the engine the way the game loads them: the sprite sheets,
 // the particle files, the standalone pictures, and every asset name the game's sources use.
 //
-// Sections: fixture; sheets; cat frames; particle files; names the game uses; pictures and sounds.
+// Sections: fixture; sheets; cat frames; particle files; names the game uses; pictures and sounds;
+// icons.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceLiterals.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/ParticleSystem.h"
@@ -329,11 +331,8 @@ std::vector<std::string> assetLiterals(const std::string& source) {
         const std::size_t end = text.find("};", table);
         text.erase(table, end == std::string::npos ? std::string::npos : end - table);
     }
-    static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), literal);
-         it != std::sregex_iterator(); ++it) {
-        const std::string s = (*it)[1].str();
+    for (const std::string& s : assettest::stringLiterals(text)) {
         if (isAssetName(s) && !isRuntimeName(s)) {
             out.push_back(s);
         }
@@ -349,10 +348,7 @@ std::set<std::string> namesUsedByTheGame() {
         if (ext != ".cpp" && ext != ".h") {
             continue;
         }
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        for (const std::string& literal : assetLiterals(text.str())) {
+        for (const std::string& literal : assetLiterals(assettest::readText(entry.path()))) {
             for (const std::string& name : expand(literal)) {
                 names.insert(name);
             }
@@ -422,6 +418,11 @@ TEST_F(AssetsTest, RoomsAreOpaque) {
     }
 }
 
+std::vector<unsigned char> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 struct WavHeader {
     std::uint16_t format = 0, channels = 0, bits = 0;
     std::uint32_t rate = 0, dataBytes = 0;
@@ -429,8 +430,7 @@ struct WavHeader {
 
 // The fields of a canonical RIFF/WAVE file; all zero when the file is not one.
 WavHeader readWavHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<unsigned char> b = readBytes(path);
     auto u16 = [&](std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); };
     auto u32 = [&](std::size_t at) {
         return std::uint32_t(u16(at) | std::uint32_t(u16(at + 2)) << 16);
@@ -483,6 +483,91 @@ TEST(AssetFilesTest, AssetsStayUnderFifteenMegabytes) {
         }
     }
     EXPECT_LT(total, 15u * 1024u * 1024u);
+}
+
+// --- Icons ------------------------------------------------------------------------------------
+
+std::uint32_t bigEndian32(const std::vector<unsigned char>& b, std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
+           std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+struct PngHeader {
+    std::uint32_t width = 0, height = 0;
+    int colourType = -1;  // 2 is RGB (no alpha), 6 RGBA
+};
+
+// Width, height and colour type from the IHDR chunk, which a PNG must start with.
+PngHeader readPngHeader(const std::vector<unsigned char>& b, std::size_t at = 0) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < at + 26 || !std::equal(signature, signature + 8, b.begin() + long(at)) ||
+        std::string(b.begin() + long(at) + 12, b.begin() + long(at) + 16) != "IHDR") {
+        return {};
+    }
+    return {bigEndian32(b, at + 16), bigEndian32(b, at + 20), b[at + 25]};
+}
+
+// The side of each PNG an ICO file holds, in the order of its directory.
+std::vector<std::uint32_t> icoSides(const std::vector<unsigned char>& b) {
+    auto u16 = [&](std::size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
+    std::vector<std::uint32_t> sides;
+    if (b.size() < 6 || u16(0) != 0 || u16(2) != 1) {
+        return sides;
+    }
+    for (std::size_t entry = 6; entry < 6 + 16 * std::size_t(u16(4)) && entry + 16 <= b.size();
+         entry += 16) {
+        const std::size_t offset = u16(entry + 12) | std::size_t(u16(entry + 14)) << 16;
+        const PngHeader png = readPngHeader(b, offset);
+        const std::uint32_t listed = b[entry] == 0 ? 256 : b[entry];
+        sides.push_back(png.width == listed && png.height == listed ? listed : 0);
+    }
+    return sides;
+}
+
+struct IconFile {
+    const char* path;  // from the source tree's root
+    std::uint32_t side;
+    bool opaque;  // home-screen launchers show any see-through pixel as black
+};
+
+// The files the desktop entry and the web manifest name.
+const IconFile kIconFiles[] = {
+    {"packaging/icons/hicolor/16x16/apps/org.zellivan.Zellivan.png", 16, false},
+    {"packaging/icons/hicolor/22x22/apps/org.zellivan.Zellivan.png", 22, false},
+    {"packaging/icons/hicolor/24x24/apps/org.zellivan.Zellivan.png", 24, false},
+    {"packaging/icons/hicolor/32x32/apps/org.zellivan.Zellivan.png", 32, false},
+    {"packaging/icons/hicolor/48x48/apps/org.zellivan.Zellivan.png", 48, false},
+    {"packaging/icons/hicolor/64x64/apps/org.zellivan.Zellivan.png", 64, false},
+    {"packaging/icons/hicolor/128x128/apps/org.zellivan.Zellivan.png", 128, false},
+    {"packaging/icons/hicolor/256x256/apps/org.zellivan.Zellivan.png", 256, false},
+    {"packaging/icons/hicolor/512x512/apps/org.zellivan.Zellivan.png", 512, false},
+    {"web/site/icons/icon-192.png", 192, false},
+    {"web/site/icons/icon-512.png", 512, false},
+    {"web/site/icons/icon-maskable-192.png", 192, true},
+    {"web/site/icons/icon-maskable-512.png", 512, true},
+    {"web/site/icons/apple-touch-icon.png", 180, true},
+    {"web/site/icons/favicon-32.png", 32, false},
+};
+
+TEST(AssetFilesTest, IconsHaveTheirSizes) {
+    const std::filesystem::path root(ZELLIVAN_SOURCE_DIR);
+    for (const IconFile& icon : kIconFiles) {
+        SCOPED_TRACE(icon.path);
+        const PngHeader png = readPngHeader(readBytes(root / icon.path));
+        EXPECT_EQ(png.width, icon.side);
+        EXPECT_EQ(png.height, icon.side);
+        if (icon.opaque) {
+            EXPECT_EQ(png.colourType, 2) << "an opaque icon has no alpha channel";
+        }
+    }
+    EXPECT_EQ(icoSides(readBytes(root / "web/site/favicon.ico")),
+              (std::vector<std::uint32_t>{16, 32, 48}));
+    const std::vector<unsigned char> svg =
+        readBytes(root / "packaging/icons/hicolor/scalable/apps/org.zellivan.Zellivan.svg");
+    const std::string text(svg.begin(), svg.end());
+    EXPECT_EQ(text.rfind("<svg ", 0), 0u);
+    EXPECT_EQ(text.find("<script"), std::string::npos);
+    EXPECT_EQ(text.find("href"), std::string::npos) << "the icon must not reach outside its file";
 }
 
 }  // namespace

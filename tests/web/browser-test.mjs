@@ -8,17 +8,20 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  Fingers, cats, dump, nodes, openGame, pagePoint, serveSite, shownTexts, sleep, startBrowser,
-  waitForFirstFrame, waitForScene,
+  Fingers, cats, dump, nodes, openGame, pagePoint, sceneAt, serveSite, shownTexts, sleep, startBrowser,
+  storedRecords, waitFor, waitForFirstFrame, waitForScene,
 } from './lib.mjs';
+import { run as loadingTests } from './loading-test.mjs';
+import { run as offlineTests } from './offline-test.mjs';
+import { getCaught, has, popupOf, startLevel, tapScene, throughHowToPlay } from './play.mjs';
+import { run as screenTests } from './screen-test.mjs';
+import { run as storageTests } from './storage-test.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build/web/site'));
 const output = path.join(root, 'build/web/test-output');
 fs.mkdirSync(output, { recursive: true });
 
-const CENTRE = { x: 375, y: 667 };
-const has = (text) => (scene) => shownTexts(scene).some((t) => t.startsWith(text));
 const POPUP_TAKES_PRESSES_MS = 1200;  // the popup's buttons answer 0.85 s after it opens
 
 let failures = 0;
@@ -35,54 +38,13 @@ async function step(name, body) {
   }
 }
 
-async function tapScene(page, fingers, scenePoint) {
-  await fingers.tap(await pagePoint(page, scenePoint));
-}
-
 function labelPosition(scene, text) {
   const label = nodes(scene).find((n) => n.shown && n.type === 'Label' && n.text === text);
   assert.ok(label, `no label '${text}' on screen`);
   return label.worldPosition;
 }
 
-// The popup's texts in drawing order, and its score and high score.
-function popupOf(scene) {
-  const texts = shownTexts(scene);
-  const after = (caption) => {
-    const i = texts.indexOf(caption);
-    return i >= 0 ? Number(texts[i + 1]) : NaN;
-  };
-  return { texts, score: after('Score:'), best: after('High Score:') };
-}
 
-// From the title, through the level's presentation, to the prompt to hold a finger down.
-async function startLevel(page, fingers) {
-  await tapScene(page, fingers, CENTRE);
-  await waitForScene(page, has('Dodge 2 Cats'), 'the first level presentation');
-  await tapScene(page, fingers, CENTRE);
-  await waitForScene(page, has('Hold Finger Down'), 'the hold prompt');
-}
-
-// Presses on the first cat, where it rests: it catches the finger at once.
-async function getCaught(page, fingers) {
-  const cat = cats(await dump(page))[0];
-  assert.ok(cat, 'no cat in the scene');
-  await fingers.press(await pagePoint(page, cat.worldPosition));
-  await sleep(200);
-  await fingers.lift();
-  return waitForScene(page, has('Game Over'), 'the game-over popup');
-}
-
-async function waitFor(read, check, what, timeoutMs = 10000) {
-  const start = Date.now();
-  let value;
-  while (Date.now() - start < timeoutMs) {
-    value = await read();
-    if (check(value)) return value;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}; last: ${JSON.stringify(value)}`);
-}
 
 const audioState = (page) => () =>
   page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
@@ -107,46 +69,22 @@ async function hideAndShow(page, whileHidden) {
   await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 5000 });
 }
 
-// The best score in the settings file as IndexedDB holds it (the store of the folder the page
-// mounts: database "/zellivan", object store FILE_DATA, keyed by path).
-function storedHighScore(page) {
-  return page.evaluate(() => new Promise((resolve) => {
-    const open = indexedDB.open('/zellivan');
-    open.onerror = () => resolve(null);
-    open.onsuccess = () => {
-      const db = open.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA')
-        .get('/zellivan/settings.plist');
-      get.onsuccess = () => {
-        const entry = get.result;
-        db.close();
-        if (!entry || !entry.contents) return resolve(null);
-        const text = new TextDecoder().decode(entry.contents);
-        const m = /<key>HighScore_RozeriRura<\/key>\s*<integer>(\d+)<\/integer>/.exec(text);
-        resolve(m ? Number(m[1]) : null);
-      };
-      get.onerror = () => resolve(null);
-    };
-  }));
-}
-
-const server = await serveSite(site);
-const { browser, close } = await startBrowser();
-try {
-  const page = await openGame(browser, server.url, consoleLines);
+async function gameTests({ browser, server }) {
+  // Tab B: it never hears of another tab's saves (as in a browser without BroadcastChannel, or
+  // before the message comes), so what it holds of the records goes stale; and it has no Web
+  // Locks, as some browsers do not, so its saves rely on IndexedDB's own transaction alone.
+  const page = await openGame(browser, server.url, consoleLines, {
+    beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+      delete window.BroadcastChannel;
+      Object.defineProperty(navigator, 'locks', { value: undefined });
+      window.zellivanShown = 0;
+      document.addEventListener('visibilitychange', () => window.zellivanShown++);
+    }),
+  });
   const fingers = await Fingers.of(page);
 
   await step('a fresh profile shows the four How to Play pages, then the title', async () => {
-    for (let i = 0; i < 4; i++) {
-      await waitForScene(page, has('How to Play'), `How to Play page ${i + 1}`);
-      const before = JSON.stringify(shownTexts(await dump(page)));
-      await tapScene(page, fingers, CENTRE);
-      if (i < 3) {
-        await waitForScene(page, (s) => JSON.stringify(shownTexts(s)) !== before, 'the next page');
-      }
-    }
-    await waitForScene(page, has('Tap to Begin'), 'the title');
+    await throughHowToPlay(page, fingers);
     await sleep(500);
     await page.screenshot({ path: path.join(output, 'title.png') });
   });
@@ -166,10 +104,10 @@ try {
 
   await step('touches start a level, hold and move the finger, and a cat catches it', async () => {
     await startLevel(page, fingers);
-    await fingers.press(await pagePoint(page, CENTRE));
+    await fingers.press(await pagePoint(page, await sceneAt(page, 0.5, 0.5)));
     await waitForScene(page, (s) => !has('Hold Finger Down')(s), 'play to start');
     for (let i = 0; i < 10; i++) {
-      await fingers.move(await pagePoint(page, { x: 375 + 20 * i, y: 667 }));
+      await fingers.move(await pagePoint(page, await sceneAt(page, 0.5 + 0.027 * i, 0.5)));
       await sleep(30);
     }
     // Standing on the first cat ends it.
@@ -194,9 +132,9 @@ try {
 
   await step('hiding the page during play ends the held touch and pauses; showing it resumes',
     async () => {
-      await tapScene(page, fingers, CENTRE);
+      await tapScene(page, fingers, await sceneAt(page, 0.5, 0.5));
       await waitForScene(page, has('Hold Finger Down'), 'the hold prompt');
-      await fingers.press(await pagePoint(page, CENTRE));
+      await fingers.press(await pagePoint(page, await sceneAt(page, 0.5, 0.5)));
       await waitForScene(page, (s) => !has('Hold Finger Down')(s), 'play to start');
       assert.equal((await state(page)).animating, true);
       await hideAndShow(page, async () => {
@@ -210,12 +148,13 @@ try {
       console.log('     popup:', JSON.stringify(popup.texts));
       assert.ok(!popup.texts.includes('Cats caught your finger'));
     });
-  await page.close();
 
-  // The computer finger plays one game; it gets past the first level, so beats the default
-  // best of 2, which is saved when the popup opens; then its run ends.
+  // Tab B (the page above) stays open and shown while tab A, opened after it in a window of its
+  // own, plays. The computer finger plays one game; it gets past the first level, so beats the
+  // default best of 2, which is saved when the popup opens; then its run ends.
   let best = 0;
-  const autoplay = await openGame(browser, server.url + '?autoplay=1', consoleLines);
+  const shownBefore = await page.evaluate(() => window.zellivanShown);
+  const autoplay = await openGame(browser, server.url + '?autoplay=1', consoleLines, { newWindow: true });
   await step('an autoplayed game prints its line, and its new best is in IndexedDB', async () => {
     const line = await waitFor(async () => consoleLines.find((l) => /^game 1: /.test(l)),
       (l) => l, 'the line of the autoplayed game', 180000);
@@ -224,19 +163,38 @@ try {
     assert.ok(m, line);
     best = Number(m[2]);
     assert.ok(best > 2, `score ${best}`);
-    assert.equal(await waitFor(() => storedHighScore(autoplay), (v) => v === best,
-      'the best score in IndexedDB'), best);
+    assert.equal(await waitFor(() => storedRecords(autoplay), (r) => r.best === best,
+      'the best score in IndexedDB').then((r) => r.best), best);
   });
   await autoplay.close();
 
-  await step('after a reload the records are back: no How to Play pages, the same best', async () => {
+  await step('tab B, open from before, switches the music off and keeps tab A\'s best score', async () => {
+    assert.equal(await page.evaluate(() => document.visibilityState), 'visible');
+    assert.equal(await page.evaluate(() => window.zellivanShown), shownBefore,
+      'tab B was never hidden, so never read the records again');
+    const saved = (await page.evaluate(() => window.zellivanRecords())).stored;
+    await page.keyboard.press('m');
+    await waitForScene(page, has('Music off'), 'the note \'Music off\'', 5000);
+    await waitFor(() => page.evaluate(() => window.zellivanRecords()), (r) => r.stored > saved,
+      'tab B\'s save');
+    const records = await storedRecords(page);
+    assert.equal(records.best, best, 'tab B\'s save left tab A\'s best score');
+    assert.equal(records.musicOff, true);
+  });
+  await page.close();
+
+  await step('a new tab shows tab A\'s best and tab B\'s music; no How to Play pages', async () => {
     const again = await openGame(browser, server.url, consoleLines);
     const touch = await Fingers.of(again);
     await waitForScene(again, has('Tap to Begin'), 'the title');
     assert.ok(!shownTexts(await dump(again)).includes('How to Play'));
+    // M switches the music back on: it was off.
+    await again.keyboard.press('m');
+    await waitForScene(again, has('Music on'), 'the note \'Music on\'', 5000);
     await startLevel(again, touch);
     const popup = popupOf(await getCaught(again, touch));
     assert.equal(popup.best, best, 'the best score from before the reload');
+    await again.close();
   });
 
   await step('the page says so when a file fails to load or WebGL is missing', async () => {
@@ -261,8 +219,27 @@ try {
       await broken.close();
     }
   });
+}
+
+// Each group on its own browser profile; ZELLIVAN_WEB_TESTS=screen,offline runs only those.
+const groups = {
+  game: gameTests, screen: screenTests, offline: offlineTests, storage: storageTests,
+  loading: loadingTests,
+};
+const chosen = (process.env.ZELLIVAN_WEB_TESTS || Object.keys(groups).join(',')).split(',');
+const server = await serveSite(site);
+try {
+  for (const name of chosen) {
+    const { browser, close } = await startBrowser();
+    try {
+      await groups[name]({ step, browser, server, site, output, consoleLines });
+    } catch {
+      // Reported by its step; the next group runs.
+    } finally {
+      await close();
+    }
+  }
 } finally {
-  await close();
   await server.close();
   fs.writeFileSync(path.join(output, 'console.txt'), consoleLines.join('\n') + '\n');
 }

@@ -1,14 +1,27 @@
 // The page around the game: checks the browser can run it, shows the loading progress and
-// any failure, keeps the canvas at the game's shape in the middle of the viewport, and starts
-// zellivan.js with the command line the desktop build would get.
+// any failure, gives the game the viewport's shape at its device pixels, says when records
+// cannot be kept, registers the service worker for offline play, and starts zellivan.js with
+// the command line the desktop build would get.
 (function () {
   'use strict';
-  var DEVICE = { width: 750, height: 1334 };
+  // The screens the runner accepts (app/Options.h): each side 64 to 8192 pixels, the longer at
+  // most 4 times the shorter.
+  var DEVICE_LIMITS = { min: 64, max: 8192, aspect: 4 };
+  // The art is drawn upright at 750 x 1334: a viewport wider than tall gets that shape.
+  var ART = { width: 750, height: 1334 };
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
   var fill = loading.querySelector('.fill');
   var statusText = loading.querySelector('.status');
   var failed = false;
+  // The game's screen in device pixels, fixed when it starts.
+  var device = null;
+
+  function reasonOf(error) {
+    if (!error) return 'no reason given';
+    if (error.name && error.message) return error.name + ': ' + error.message;
+    return String(error.message || error.name || error);
+  }
 
   function showError(why) {
     if (failed) return;
@@ -20,6 +33,18 @@
     console.log('page error: ' + why);
   }
 
+  // Said once per page, however many saves fail after it; it fades and lets touches through.
+  var noticeShown = false;
+  function showRecordsNotice() {
+    if (noticeShown) return;
+    noticeShown = true;
+    var notice = document.getElementById('notice');
+    notice.textContent = 'This browser does not let Zellivan keep your best score and settings, ' +
+      'so they will be forgotten when the page closes. You can play on.';
+    notice.hidden = false;
+    setTimeout(function () { notice.classList.add('gone'); }, 8000);
+  }
+
   function hasWebGL() {
     try {
       var probe = document.createElement('canvas');
@@ -29,21 +54,75 @@
     }
   }
 
-  // Letterboxed: the largest rectangle of the game's shape that fits; the rest stays black,
-  // like the bars the game draws itself.
-  function fitCanvas() {
-    var w = window.innerWidth, h = window.innerHeight;
-    var scale = Math.min(w / DEVICE.width, h / DEVICE.height);
-    var cw = Math.floor(DEVICE.width * scale), ch = Math.floor(DEVICE.height * scale);
-    canvas.style.width = cw + 'px';
-    canvas.style.height = ch + 'px';
-    canvas.style.left = Math.floor((w - cw) / 2) + 'px';
-    canvas.style.top = Math.floor((h - ch) / 2) + 'px';
+  // --- The screen -----------------------------------------------------------------------
+
+  // The viewport less the notch and rounded corners, in whole CSS pixels.
+  function usableArea() {
+    var inset = getComputedStyle(document.getElementById('safe-area'));
+    var top = parseFloat(inset.paddingTop) || 0, right = parseFloat(inset.paddingRight) || 0;
+    var bottom = parseFloat(inset.paddingBottom) || 0, left = parseFloat(inset.paddingLeft) || 0;
+    return {
+      left: Math.ceil(left), top: Math.ceil(top),
+      width: Math.max(1, Math.floor(window.innerWidth - left - right)),
+      height: Math.max(1, Math.floor(window.innerHeight - top - bottom)),
+    };
   }
 
-  // Options from the address: ?autoplay[=games], ?mute, ?verbose.
+  // The largest box of the given width / height ratio in the area, centred, in whole CSS pixels.
+  function boxIn(area, ratio) {
+    var w = area.width, h = area.height;
+    if (w > h * ratio) w = Math.max(1, Math.round(h * ratio));
+    else h = Math.max(1, Math.round(w / ratio));
+    return {
+      left: area.left + Math.floor((area.width - w) / 2),
+      top: area.top + Math.floor((area.height - h) / 2), width: w, height: h,
+    };
+  }
+
+  // At the start: an upright viewport is used whole, whatever the phone's shape; a wider one
+  // gets the art's upright shape, as tall as it is.
+  function startingBox(area) {
+    var ratio = area.width > area.height ? ART.width / ART.height : area.width / area.height;
+    return boxIn(area, Math.min(Math.max(ratio, 1 / DEVICE_LIMITS.aspect), DEVICE_LIMITS.aspect));
+  }
+
+  // The box's size in device pixels, within the runner's limits (where they cut it, the game
+  // is scaled to the box).
+  function deviceFor(box) {
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.floor(box.width * ratio), h = Math.floor(box.height * ratio);
+    var shrink = Math.min(1, DEVICE_LIMITS.max / Math.max(w, h));
+    w = Math.floor(w * shrink);
+    h = Math.floor(h * shrink);
+    var grow = Math.max(1, DEVICE_LIMITS.min / Math.min(w, h));
+    w = Math.ceil(w * grow);
+    h = Math.ceil(h * grow);
+    w = Math.max(w, Math.ceil(h / DEVICE_LIMITS.aspect));
+    h = Math.max(h, Math.ceil(w / DEVICE_LIMITS.aspect));
+    return { width: w, height: h };
+  }
+
+  function placeCanvas(box) {
+    canvas.style.left = box.left + 'px';
+    canvas.style.top = box.top + 'px';
+    canvas.style.width = box.width + 'px';
+    canvas.style.height = box.height + 'px';
+  }
+
+  // A resize or a rotation while the game runs keeps the game's shape and fits it to the new
+  // viewport: the game's layout, and with it what a held finger points at, never changes
+  // under the finger. The next start takes the new shape.
+  function fitCanvas() {
+    var area = usableArea();
+    placeCanvas(device ? boxIn(area, device.width / device.height) : startingBox(area));
+  }
+
+  // --- Starting the game ----------------------------------------------------------------
+
+  // Options from the address: ?autoplay[=games], ?mute, ?verbose; the screen from the viewport.
   function commandLine() {
-    var args = ['--data-dir', '/zellivan', '--assets', '/assets'];
+    var args = ['--data-dir', '/zellivan', '--assets', '/assets',
+      '--device', device.width + 'x' + device.height];
     var query = new URLSearchParams(window.location.search);
     if (query.has('autoplay')) args.push('--autoplay', '--games', query.get('autoplay') || '0');
     if (query.has('mute')) args.push('--mute');
@@ -51,40 +130,166 @@
     return args;
   }
 
-  // Both big files count toward the bar: the program and the assets.
-  var progress = { wasm: [0, 0], data: [0, 0] };
+  // What the first frame waits for, the program and the first screen's assets, counts toward the
+  // bar by the sizes zellivan.files.json gives: the bytes as they come out of the response, after
+  // any decompression, against the files' own sizes (a host's Content-Length counts compressed
+  // bytes).
+  var FIRST_FILES = ['zellivan.wasm', 'zellivan.data'];
+  var received = {};
+  var sizes = null;
   function showProgress() {
-    var done = progress.wasm[0] + progress.data[0];
-    var total = progress.wasm[1] + progress.data[1];
+    if (!sizes) return;
+    var done = 0, total = 0;
+    FIRST_FILES.forEach(function (name) {
+      done += Math.min(received[name] || 0, sizes[name]);
+      total += sizes[name];
+    });
     if (total > 0) fill.style.width = Math.min(100, (100 * done) / total).toFixed(1) + '%';
+    showLaterProgress();
   }
 
-  function fetchWithProgress(url, part) {
+  function fileFailed(url, why) {
+    showError('A file of the game failed to load (' + url + ': ' + why + '). Reload the page to ' +
+              'try again.');
+  }
+
+  function get(url) {
     return fetch(url, { credentials: 'same-origin' }).then(function (response) {
-      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-      var total = Number(response.headers.get('Content-Length')) || 0;
-      if (!response.body || !total || response.headers.get('Content-Encoding')) {
-        return response.arrayBuffer();
-      }
-      progress[part] = [0, total];
-      var reader = response.body.getReader();
-      var chunks = [], received = 0;
-      function pump() {
-        return reader.read().then(function (step) {
-          if (step.done) {
-            var bytes = new Uint8Array(received), at = 0;
-            chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
-            return bytes.buffer;
-          }
-          chunks.push(step.value);
-          received += step.value.length;
-          progress[part][0] = received;
-          showProgress();
-          return pump();
-        });
-      }
-      return pump();
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      return response;
     });
+  }
+
+  // The whole body, its bytes counted under `name` as they arrive.
+  function readCounting(response, name) {
+    received[name] = 0;
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (buffer) {
+        received[name] = buffer.byteLength;
+        showProgress();
+        return buffer;
+      });
+    }
+    var reader = response.body.getReader();
+    var chunks = [];
+    function pump() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var bytes = new Uint8Array(received[name]), at = 0;
+          chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+          return bytes.buffer;
+        }
+        chunks.push(step.value);
+        received[name] += step.value.length;
+        showProgress();
+        return pump();
+      });
+    }
+    return pump();
+  }
+
+  function fetchCounting(url) {
+    return get(url).then(function (response) { return readCounting(response, url); });
+  }
+
+  // A touch before the rest of the game has arrived waits for it (the game holds it); a line
+  // under the game says what it waits for.
+  var laterName = null;
+  var laterNote = null;
+  var touchedEarly = false;
+  function showLaterProgress() {
+    if (!laterNote) return;
+    var total = laterName && sizes ? sizes[laterName] : 0;
+    var done = laterName ? received[laterName] || 0 : 0;
+    laterNote.textContent = 'Loading the rest of the game' +
+      (total ? '… ' + Math.min(100, Math.floor((100 * done) / total)) + ' %' : '…');
+  }
+  function noteEarlyTouch() {
+    if (touchedEarly || window.zellivanPage.laterAt !== null) return;
+    touchedEarly = true;
+    laterNote = document.createElement('div');
+    laterNote.id = 'later';
+    laterNote.setAttribute('role', 'status');
+    laterNote.style.cssText = 'position:absolute;left:0;right:0;bottom:max(1em,env(safe-area-inset-bottom));' +
+      'text-align:center;color:#fff;text-shadow:0 0 4px #000;pointer-events:none';
+    document.body.appendChild(laterNote);
+    showLaterProgress();
+  }
+  function laterArrived() {
+    window.zellivanPage.laterAt = performance.now();
+    if (laterNote) laterNote.remove();
+    laterNote = null;
+    beforeTheWorker();
+  }
+
+  // The offline worker is registered once the first frame is drawn and the rest of the assets
+  // are in: its install then finds every file in the browser's cache, and its downloads share
+  // the network with neither.
+  var waitsBeforeTheWorker = 2;
+  function beforeTheWorker() {
+    if (--waitsBeforeTheWorker === 0) registerServiceWorker();
+  }
+
+  // Every fetch starts at once but the rest of the assets, which waits until the first frame's
+  // files are in, so as not to share the network with them.
+  function startLoading() {
+    var index = get('zellivan.files.json').then(function (response) {
+      return response.json();
+    }).then(function (files) {
+      sizes = {};
+      sizes[files.wasm.name] = files.wasm.bytes;
+      files.packs.forEach(function (pack) { sizes[pack.name] = pack.bytes; });
+      showProgress();
+      return files;
+    });
+    index.catch(function (e) { fileFailed('zellivan.files.json', e.message || e); });
+    var wasm = get('zellivan.wasm').then(function (response) {
+      // The copy is read now, for the bar and for browsers without streaming compilation; the
+      // response itself goes to the compiler when zellivan.js asks for it.
+      return { response: response, bytes: readCounting(response.clone(), 'zellivan.wasm') };
+    });
+    var wasmBytes = wasm.then(function (w) { return w.bytes; });
+    wasmBytes.catch(function (e) { fileFailed('zellivan.wasm', e.message || e); });
+    var first = fetchCounting('zellivan.data');
+    first.catch(function (e) { fileFailed('zellivan.data', e.message || e); });
+    var later = Promise.all([index, first, wasmBytes]).then(function (got) {
+      laterName = got[0].packs[1].name;
+      return fetchCounting(laterName).catch(function (e) {
+        fileFailed(laterName, e.message || e);
+        throw e;
+      });
+    });
+    later.then(laterArrived, function () {});
+    return { index: index, first: first, later: later, wasm: wasm };
+  }
+
+  function instantiate(wasm, imports) {
+    return wasm.then(function (w) {
+      var type = w.response.headers.get('Content-Type') || '';
+      if (WebAssembly.instantiateStreaming && /^application\/wasm\b/.test(type)) {
+        return WebAssembly.instantiateStreaming(w.response, imports);
+      }
+      return w.bytes.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+    });
+  }
+
+  // Offline play: the worker keeps this version of the site whole in the browser's cache.
+  // Registered once the game runs, so that its downloads never slow the first frame.
+  function registerServiceWorker() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(function (e) {
+      // Only https and localhost may have one, and not where storage is blocked.
+      console.log('offline play is not available here (' + reasonOf(e) + ')');
+    });
+  }
+
+  // The installed game opens upright where the phone lets a page choose.
+  function lockPortrait() {
+    var standalone = window.matchMedia &&
+      window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
+    if (standalone && screen.orientation && screen.orientation.lock) {
+      screen.orientation.lock('portrait').catch(function () {});
+    }
   }
 
   if (typeof WebAssembly !== 'object') {
@@ -98,8 +303,10 @@
   }
 
   fitCanvas();
+  // Registered before SDL's own resize handler, so that it reads the canvas's new size.
   window.addEventListener('resize', fitCanvas);
   window.addEventListener('orientationchange', fitCanvas);
+  lockPortrait();
   // No menus, selection, pinch or double-tap zoom: the page is the game.
   ['contextmenu', 'selectstart', 'gesturestart', 'dblclick'].forEach(function (name) {
     document.addEventListener(name, function (e) { e.preventDefault(); }, { passive: false });
@@ -113,7 +320,7 @@
   window.addEventListener('error', function (e) {
     var what = String(e.message || e.error || 'an error in the page').replace(/^Uncaught (Error: )?/, '');
     // The asset loader reports a failed download by throwing with the file's address.
-    if (/zellivan\.(data|wasm|js)/.test(what)) {
+    if (/zellivan[\w.-]*\.(data|wasm|js|json)/.test(what)) {
       showError('A file of the game failed to load (' + what + '). Reload the page to try again.');
     } else {
       showError('It stopped: ' + what);
@@ -127,32 +334,39 @@
     showError('The browser took the drawing context away. Reload the page to play on.');
   });
 
-  window.zellivanPage = { startedAt: performance.now(), firstFrameAt: null };
+  window.zellivanPage = {
+    startedAt: performance.now(), firstFrameAt: null, laterAt: null, device: null,
+  };
+  var args = [];
+  var loads = startLoading();
+  canvas.addEventListener('pointerdown', noteEarlyTouch, { passive: true });
   window.Module = {
     canvas: canvas,
-    arguments: commandLine(),
+    arguments: args,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.log(text); },
-    setStatus: function (text) {
-      // "Downloading data... (done/total)" while the assets come.
-      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
-      if (m) {
-        progress.data = [Number(m[1]), Number(m[2])];
-        showProgress();
-      }
-    },
+    zellivanAssets: loads,
     instantiateWasm: function (imports, done) {
-      fetchWithProgress('zellivan.wasm', 'wasm')
-        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+      instantiate(loads.wasm, imports)
         .then(function (result) { done(result.instance, result.module); })
         .catch(function (e) { showError('The game could not be loaded: ' + (e.message || e)); });
       return {};
+    },
+    // Right before main: the screen is read as late as it can be, in case the phone turned
+    // while the files came (main takes this very array).
+    onRuntimeInitialized: function () {
+      device = deviceFor(startingBox(usableArea()));
+      window.zellivanPage.device = device;
+      fitCanvas();
+      args.push.apply(args, commandLine());
     },
     onFirstFrame: function () {
       window.zellivanPage.firstFrameAt = performance.now();
       loading.style.display = 'none';
       canvas.focus();
+      beforeTheWorker();
     },
+    onRecordsUnavailable: showRecordsNotice,
     onAbort: function (what) { showError('It stopped: ' + what); },
   };
   statusText.textContent = 'Loading…';

@@ -1,47 +1,208 @@
-// Runs inside the module before main: the data folder lives on IndexedDB and is read back
-// before the game starts, and every save is written back (Module.zellivanPersist, called by
-// the game after a frame that saved). Also the hooks the page's tests read.
+// Runs inside the module before main: the records (the settings file of the data folder) kept
+// in IndexedDB, shared by every tab of the site; and the hooks the page's tests read.
+//
+// The data folder lives in memory. The stored settings file is brought in before the game
+// starts. The game's settings store holds its changes (engine/SettingsStore.h, held saves);
+// after a frame that changed one, the page saves: in one read-write transaction of IndexedDB,
+// which no other tab's can overlap, under a Web Lock where the browser has them, it brings the
+// stored file in again, lets the store write only this tab's changed keys into it, and stores
+// the result. So a tab opened long ago never rolls back what another tab saved since. A save
+// that fails (storage blocked or full) leaves the changes pending for the next one; the page
+// says once that records cannot be kept, and plays on.
 var ZELLIVAN_DATA_DIR = '/zellivan';
+
+var zellivanRecordsStore = (function () {
+  // The layout of emscripten's IDBFS, which kept the folder before: records kept then load.
+  var DB_NAME = '/zellivan', DB_VERSION = 21, STORE = 'FILE_DATA';
+  var FILE = ZELLIVAN_DATA_DIR + '/settings.plist';
+  var LOCK = 'zellivan-records';
+  var db = null;
+  var saving = false, again = false, persistAsked = false;
+  var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(LOCK) : null;
+  // Counts for the tests: saves begun, stored, failed; the last failure's reason.
+  var counts = { saves: 0, stored: 0, failed: 0, lastError: '' };
+
+  function reasonOf(error) {
+    if (!error) return 'no reason given';
+    if (error.name && error.message) return error.name + ': ' + error.message;
+    return String(error.message || error.name || error);
+  }
+
+  function unavailable(what, error) {
+    counts.failed++;
+    counts.lastError = reasonOf(error);
+    console.log('records: cannot ' + what + ' the best score and settings in this browser (' +
+                counts.lastError + ')');
+    if (Module['onRecordsUnavailable']) Module['onRecordsUnavailable'](counts.lastError);
+  }
+
+  // The one connection of this tab, opened again after a failure or a close.
+  function openDatabase() {
+    return new Promise(function (resolve, reject) {
+      if (db) return resolve(db);
+      var request;
+      try {
+        request = indexedDB.open(DB_NAME, DB_VERSION);
+      } catch (e) {
+        return reject(e);
+      }
+      request.onupgradeneeded = function () {
+        var created = request.result;
+        if (!created.objectStoreNames.contains(STORE)) {
+          created.createObjectStore(STORE).createIndex('timestamp', 'timestamp', { unique: false });
+        }
+      };
+      request.onsuccess = function () {
+        db = request.result;
+        db.onversionchange = db.onclose = function () {
+          if (db) db.close();
+          db = null;
+        };
+        resolve(db);
+      };
+      request.onerror = function () { reject(request.error); };
+      request.onblocked = function () { reject(new Error('another tab holds an older version open')); };
+    });
+  }
+
+  // The stored file replaces the folder's, as a new file (so the store sees it changed).
+  function bringIn(entry) {
+    if (FS.analyzePath(FILE).exists) FS.unlink(FILE);
+    if (entry && entry.contents) FS.writeFile(FILE, new Uint8Array(entry.contents));
+  }
+
+  function entryOfFile() {
+    return { timestamp: new Date(), mode: FS.stat(FILE).mode, contents: FS.readFile(FILE) };
+  }
+
+  // Reads the stored file into the folder; `done` runs either way.
+  function load(done) {
+    openDatabase().then(function (database) {
+      var request = database.transaction(STORE, 'readonly').objectStore(STORE).get(FILE);
+      request.onsuccess = function () {
+        bringIn(request.result);
+        done();
+      };
+      request.onerror = function () {
+        unavailable('read', request.error);
+        done();
+      };
+    }).catch(function (e) {
+      unavailable('read', e);
+      done();
+    });
+  }
+
+  function withLock(body) {
+    if (!navigator.locks || !navigator.locks.request) return body();
+    var granted = false;
+    return navigator.locks.request(LOCK, function () {
+      granted = true;
+      return body();
+    }).catch(function (e) {
+      if (granted) throw e;
+      return body();  // no lock to be had: the transaction alone still keeps tabs apart
+    });
+  }
+
+  // One save: resolves when stored or failed, never rejects.
+  function saveOnce() {
+    return openDatabase().then(function (database) {
+      return new Promise(function (resolve) {
+        var transaction = database.transaction(STORE, 'readwrite');
+        var store = transaction.objectStore(STORE);
+        var wrote = false;
+        var request = store.get(FILE);
+        request.onsuccess = function () {
+          bringIn(request.result);
+          // 0: nothing to save, 1: written into the folder, 2: not written.
+          wrote = Module['_zellivan_save_records']() === 1;
+          if (!wrote) return;
+          try {
+            store.put(entryOfFile(), FILE);
+          } catch (e) {
+            transaction.abort();
+          }
+        };
+        transaction.oncomplete = function () {
+          if (wrote) {
+            Module['_zellivan_records_stored'](1);
+            stored();
+          }
+          resolve();
+        };
+        transaction.onabort = function () {
+          if (wrote) Module['_zellivan_records_stored'](0);
+          unavailable('save', transaction.error || request.error);
+          resolve();
+        };
+      });
+    }).catch(function (e) {
+      db = null;  // opened again by the next save
+      unavailable('save', e);
+    });
+  }
+
+  function stored() {
+    counts.stored++;
+    if (channel) channel.postMessage('stored');
+    // Asked once a save has worked: the browser may keep the site's storage when space is low.
+    if (!persistAsked && navigator.storage && navigator.storage.persist) {
+      persistAsked = true;
+      navigator.storage.persist().catch(function () {});
+    }
+  }
+
+  // After a frame that changed a setting; saves that come while one runs are made after it.
+  function save() {
+    if (saving) {
+      again = true;
+      return;
+    }
+    saving = true;
+    counts.saves++;
+    withLock(saveOnce).then(function () {
+      saving = false;
+      if (again) {
+        again = false;
+        save();
+      }
+    });
+  }
+
+  // Another tab stored, or this one is shown again: what the game reads is the stored file.
+  function refresh() {
+    if (saving) return;  // a save brings the file in itself
+    openDatabase().then(function (database) {
+      var request = database.transaction(STORE, 'readonly').objectStore(STORE).get(FILE);
+      request.onsuccess = function () {
+        if (!saving) bringIn(request.result);
+      };
+    }).catch(function () {});
+  }
+  if (channel) channel.onmessage = refresh;
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'visible') refresh();
+  });
+
+  return { load: load, save: save, counts: counts };
+})();
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.mkdir(ZELLIVAN_DATA_DIR);
-  FS.mount(IDBFS, {}, ZELLIVAN_DATA_DIR);
   addRunDependency('zellivan-records');
-  FS.syncfs(true, function (error) {
-    // Without IndexedDB (some private windows) the game plays and remembers nothing.
-    if (error) console.log('records: cannot read IndexedDB (' + error + '); nothing is kept');
-    removeRunDependency('zellivan-records');
-  });
+  zellivanRecordsStore.load(function () { removeRunDependency('zellivan-records'); });
 });
 
-(function () {
-  var writing = false;
-  var again = false;
-  Module['zellivanPersist'] = function () {
-    if (writing) {
-      again = true;
-      return;
-    }
-    writing = true;
-    FS.syncfs(false, function (error) {
-      writing = false;
-      if (error) console.log('records: cannot write IndexedDB (' + error + ')');
-      if (again) {
-        again = false;
-        Module['zellivanPersist']();
-        return;
-      }
-      Module['zellivanPersisted'] = (Module['zellivanPersisted'] || 0) + 1;
-    });
-  };
-})();
+Module['zellivanSaveRecords'] = zellivanRecordsStore.save;
 
 Module['zellivanFirstFrame'] = function () {
   if (Module['onFirstFrame']) Module['onFirstFrame']();
 };
 
-// The scene as the desktop's --dump writes it, and what the frames have cost so far.
+// The scene as the desktop's --dump writes it, what the frames have cost so far, and the
+// records' saves.
 window.zellivanDump = function () {
   return UTF8ToString(Module['_zellivan_dump']());
 };
@@ -50,4 +211,7 @@ window.zellivanState = function () {
 };
 window.zellivanFrameStats = function (reset) {
   return JSON.parse(UTF8ToString(Module['_zellivan_frame_stats'](reset ? 1 : 0)));
+};
+window.zellivanRecords = function () {
+  return Object.assign({}, zellivanRecordsStore.counts);
 };

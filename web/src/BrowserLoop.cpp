@@ -1,4 +1,4 @@
-// BrowserLoop: the browser's frame callback, page visibility and saving to IndexedDB.
+// BrowserLoop: the browser's frame callback, page visibility and the page's saves.
 #include "BrowserLoop.h"
 
 #include <emscripten.h>
@@ -41,7 +41,7 @@ void BrowserLoop::frame() {
         firstFrameShown_ = true;
         EM_ASM(Module.zellivanFirstFrame(););
     }
-    persistIfSaved();
+    saveIfChanged();
 }
 
 void BrowserLoop::runHiddenFrame() {
@@ -49,12 +49,14 @@ void BrowserLoop::runHiddenFrame() {
         frame();
 }
 
-void BrowserLoop::persistIfSaved() {
-    const std::uint64_t changes = engine::SettingsStore::getInstance()->getFileChanges();
-    if (changes == changesPersisted_)
+// The page saves in the background (IndexedDB answers later); changes made meanwhile are
+// saved after it.
+void BrowserLoop::saveIfChanged() {
+    const std::uint64_t changes = engine::SettingsStore::getInstance()->getHeldChanges();
+    if (changes == changesSaved_)
         return;
-    changesPersisted_ = changes;
-    EM_ASM(Module.zellivanPersist(););
+    changesSaved_ = changes;
+    EM_ASM(Module.zellivanSaveRecords(););
 }
 
 }  // namespace web

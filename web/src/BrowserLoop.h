@@ -1,6 +1,6 @@
 // BrowserLoop: runs the runner's frames from the browser's per-frame callback, and ties the
-// page's life to the game's: a hidden page is sent to the background at once, and every save
-// of the settings is copied to the browser's IndexedDB.
+// page's life to the game's: a hidden page is sent to the background at once, and after a frame
+// that changed a setting the page saves the records.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,10 @@ class BrowserLoop {
     static void frameCallback(void* self);
     void frame();
     void runHiddenFrame();
-    void persistIfSaved();
+    void saveIfChanged();
 
-    // The store's changes already copied to IndexedDB (what it gave back at start is there).
-    std::uint64_t changesPersisted_ = 0;
+    // The store's held changes the page has been asked to save.
+    std::uint64_t changesSaved_ = 0;
     runner::FrameStep step_;
     bool over_ = false;
     bool firstFrameShown_ = false;

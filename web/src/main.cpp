@@ -1,5 +1,5 @@
 // zellivan for the browser: the desktop runner in the page's canvas, its frames driven by the
-// browser. The page (web/site) mounts the data folder on IndexedDB and passes the command line.
+// browser. The page (web/site) keeps the records in IndexedDB and passes the command line.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -7,9 +7,11 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "ArrivingAssets.h"
 #include "BrowserLoop.h"
 #include "FrameStats.h"
 #include "HostBridge.h"
+#include "PageRecords.h"
 #include "Runner.h"
 #include "SceneDump.h"
 #include "engine/Director.h"
@@ -46,11 +48,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_frame_stats(int reset) {
     return lastText().c_str();
 }
 
-// Whether the game runs its frames (not while the page is hidden).
+// Whether the game runs its frames (not while the page is hidden), and its screen in pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_state() {
     engine::Director* director = engine::Director::getInstanceIfCreated();
-    lastText() = std::string("{\"animating\": ") +
-                 (director && director->isAnimating() ? "true" : "false") + "}";
+    nlohmann::json state = {{"animating", director && director->isAnimating()}};
+    if (director) {
+        const engine::Size screen = director->getVisibleSize();
+        state["screen"] = {{"width", screen.width}, {"height", screen.height}};
+    }
+    lastText() = state.dump();
     return lastText().c_str();
 }
 
@@ -64,6 +70,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "host call skipped: %s (%s)\n", method.c_str(), why.c_str());
         });
     }
+    web::holdRecordsForThePage();
+    web::expectArrivingAssets();
     web::BrowserLoop loop;
     runner::Runner runner(options);
     runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });

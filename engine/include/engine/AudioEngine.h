@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +102,9 @@ class AudioEngine {
 
     // Bare names are resolved through FileUtils for a real back end (a name that is not found
     // is reported once and plays nothing); the recording back end gets the name as given.
+    // Music whose file is still on its way (FileUtils::isArriving) counts as playing and
+    // starts when the file arrives, paused if it was paused meanwhile; stopping it, or other
+    // music, cancels that.
     // Volumes: 0 is silent, 1 full; a back end clamps what it cannot play louder. NaN is
     // ignored.
     void playBackgroundMusic(const std::string& file, bool loop = false);
@@ -125,11 +129,20 @@ class AudioEngine {
     ~AudioEngine();
     // The path to hand to the back end; "" when there is nothing to play.
     std::string pathFor(const std::string& file);
+    bool awaitMusic(const std::string& file, bool loop);
+    void playAwaitedMusic();
+
+    struct AwaitedMusic {
+        std::string file;
+        bool loop = false;
+        bool paused = false;
+    };
 
     std::unique_ptr<AudioBackend> backend_;
     float musicVolume_ = 1.f;
     float effectsVolume_ = 1.f;
     std::set<std::string> reported_;
+    std::optional<AwaitedMusic> awaitedMusic_;
 };
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +34,19 @@ class FileUtils {
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
     void purgeCachedEntries() { resolved_.clear(); }
+
+    // Files still on their way, by bare name: the browser fetches the ones the first screen
+    // does not need behind it. Until filesArrived() their names find nothing, and the first ask
+    // for each says so on standard error ("asset asked for before it arrived: NAME"), since
+    // the game would miss a picture or a sound. Callers that can wait check isArriving().
+    void setArrivingFiles(const std::vector<std::string>& bareNames);
+    bool hasArrivingFiles() const { return !arriving_.empty(); }
+    bool isArriving(const std::string& filename) const;
+    // They are all there: the search paths are indexed again (they were indexed without them),
+    // then what waited for them runs, in the order it asked.
+    void filesArrived();
+    // Runs `then` once the files on their way have arrived; at once when none are on their way.
+    void whenFilesArrive(std::function<void()> then);
 
     // The writable folder, with a trailing slash; "" means persistence is off. Setting it
     // removes what interrupted picture writes left there (see createFileExclusively).
@@ -78,6 +93,7 @@ class FileUtils {
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
     std::string findInSearchPath(std::size_t index, const std::string& relativeName) const;
+    bool reportIfArriving(const std::string& relativeName) const;
     std::string resolve(const std::string& filename) const;
     bool unlinkLater(const std::string& target);
     void removeStalePartialPictures() const;
@@ -89,8 +105,12 @@ class FileUtils {
     };
 
     std::vector<std::string> searchPaths_;
+    std::vector<bool> recursive_;
     // One index per search path (empty for a non-recursive one): bare name -> full path.
     std::vector<std::unordered_map<std::string, std::string>> bareNameIndexes_;
+    std::set<std::string, std::less<>> arriving_;
+    mutable std::set<std::string, std::less<>> reportedEarly_;
+    std::vector<std::function<void()>> waitingForFiles_;
     std::string writablePath_;
     mutable std::unordered_map<std::string, std::string> resolved_;  // name -> full path
     std::vector<Reclaiming> reclaiming_;

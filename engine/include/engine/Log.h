@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -11,6 +12,11 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logLine(const std::string& line);
 // Writes one line to standard error (missing assets, back-end failures).
 void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Text read from a file, made safe to print in a message: control bytes (ESC, BEL, CR...), DEL,
+// the C1 controls and bytes that are not UTF-8 become \xNN, so a file cannot retitle or clear the
+// terminal it is reported on. Printable text and UTF-8 letters are kept as they are.
+std::string printableText(std::string_view text);
 
 // Reports "Assertion failed in <source>: <message>" on standard error and aborts.
 [[noreturn]] void assertionFailed(const char* source, int line, const char* message);

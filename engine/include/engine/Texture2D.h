@@ -127,6 +127,9 @@ class TextureCache {
     // Loads (once) and returns the texture for a file name; the key is the name as given.
     // Null when the file is missing (reported once per name on standard error).
     Texture2D* addImage(const std::string& filename);
+    // Looks a picture up ahead of its first use (addImage without keeping the result); one
+    // whose file is still on its way (FileUtils::isArriving) is looked up when it arrives.
+    void lookUpImage(const std::string& filename);
     void addTexture(Texture2D* texture, const std::string& key);
     // A key matches the name a texture was added under, or the full path of its file, so a
     // file can be found or dropped by either.

@@ -3,7 +3,8 @@
 // The device screen is letterboxed into the window (aspect kept). Mouse and touch-screen
 // fingers become touches in view coordinates (device pixels, origin top-left): the mouse is
 // touch 0, fingers get ids from 1. Losing focus, minimising or hiding reports "background",
-// regaining it "foreground". F11 toggles desktop fullscreen; Escape or closing asks to quit.
+// regaining it "foreground". F11 toggles desktop fullscreen (without a window manager, the
+// window covers the display instead); Escape or closing asks to quit.
 #pragma once
 
 #include <cstdint>
@@ -101,6 +102,7 @@ class Window {
     Point clampToDeviceScreen(const Point& viewPoint) const;
     void cancelAllTouches();
     void readPressSdlDropped();
+    void toggleDisplayCover();
 
     SDL_Window* window_ = nullptr;
     Size deviceSize_;
@@ -113,6 +115,12 @@ class Window {
     bool mouseDown_ = false;
     StaleButton staleButton_ = StaleButton::None;
     std::map<std::int64_t, int> fingerIds_;  // SDL finger id -> touch id (from 1)
+    // Full screen without a window manager: the window covers the display, and goes back to
+    // where it was (in window points).
+    bool coversDisplay_ = false;
+    struct Place {
+        int x = 0, y = 0, w = 0, h = 0;
+    } placeBeforeCover_;
 };
 
 }  // namespace engine

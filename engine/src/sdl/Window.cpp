@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "WindowManager.h"
 #include "engine/Log.h"
 #include "engine/RenderContext.h"
 #include "engine/Renderer.h"
@@ -187,13 +188,39 @@ Point Window::clampToDeviceScreen(const Point& p) const {
 // --- Fullscreen -------------------------------------------------------------------------
 
 bool Window::isFullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return coversDisplay_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Window::toggleFullscreen() {
+    // Nobody would answer SDL's request (no window manager): the window covers the display
+    // itself, as only a window without one may.
+    if (coversDisplay_ || !honoursFullscreenRequests(window_)) {
+        toggleDisplayCover();
+        return;
+    }
     if (SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         logError("Window: fullscreen switch failed: %s", SDL_GetError());
     }
+}
+
+void Window::toggleDisplayCover() {
+    if (coversDisplay_) {
+        coversDisplay_ = false;
+        SDL_SetWindowSize(window_, placeBeforeCover_.w, placeBeforeCover_.h);
+        SDL_SetWindowPosition(window_, placeBeforeCover_.x, placeBeforeCover_.y);
+        return;
+    }
+    SDL_Rect display{};
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) {
+        logError("Window: cannot show full screen: %s", SDL_GetError());
+        return;
+    }
+    SDL_GetWindowPosition(window_, &placeBeforeCover_.x, &placeBeforeCover_.y);
+    SDL_GetWindowSize(window_, &placeBeforeCover_.w, &placeBeforeCover_.h);
+    coversDisplay_ = true;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
 }
 
 // --- Event pump -------------------------------------------------------------------------

@@ -58,13 +58,15 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 // Forks and execs; stdout/stderr to the given file descriptors. -1 on failure.
 int spawn(std::vector<std::string> argv, const EnvChanges& changes, int outFd, int errFd,
-          int keepFd) {
+          int keepFd, bool ownGroup = false) {
     std::vector<std::string> env = childEnvironment(changes);
     std::vector<char*> args = pointers(argv);
     std::vector<char*> envp = pointers(env);
     pid_t pid = fork();
     if (pid != 0)
         return pid;
+    if (ownGroup)
+        setpgid(0, 0);
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
     dup2(outFd >= 0 ? outFd : devNull, 1);
@@ -129,7 +131,7 @@ bool BackgroundProcess::start(const std::vector<std::string>& argv, const EnvCha
     };
     int outFd = openOut(outFile);
     int errFd = openOut(errFile);
-    pid_ = spawn(argv, env, outFd, errFd, keepFd);
+    pid_ = spawn(argv, env, outFd, errFd, keepFd, ownGroup_);
     if (outFd >= 0)
         close(outFd);
     if (errFd >= 0)
@@ -166,6 +168,56 @@ int BackgroundProcess::stop(int signal, std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return exitCodeOf(*status_);
+}
+
+void BackgroundProcess::send(int signal) {
+    if (isRunning())
+        kill(pid_, signal);
+}
+
+bool BackgroundProcess::waitUntilStopped(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (pid_ > 0 && !status_ && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_) {
+            if (WIFSTOPPED(status))
+                return true;
+            status_ = status;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Pending signals are the hexadecimal masks SigPnd (the thread) and ShdPnd (the process) of
+// /proc/PID/status.
+bool BackgroundProcess::waitUntilDelivered(int signal, std::chrono::milliseconds timeout) {
+    const unsigned long long bit = 1ull << (signal - 1);
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (isRunning() && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream status(readFile("/proc/" + std::to_string(pid_) + "/status"));
+        bool pending = false;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
+                pending |= (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+        }
+        if (!pending)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool waitForText(const std::string& path, const std::string& text,
+                 std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (readFile(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 int BackgroundProcess::terminatingSignal() const {

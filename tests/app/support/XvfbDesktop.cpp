@@ -78,6 +78,11 @@ std::string XvfbDesktop::waitForWindow(const std::string& title, BackgroundProce
     return {};
 }
 
+std::string XvfbDesktop::rootWindow() {
+    const std::string out = xdotool({"search", "--maxdepth", "0", ""});
+    return out.substr(0, out.find('\n'));
+}
+
 std::pair<int, int> XvfbDesktop::windowSize(const std::string& window) {
     std::smatch m;
     std::string out = xdotool({"getwindowgeometry", window});

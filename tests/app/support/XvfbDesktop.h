@@ -26,6 +26,8 @@ class XvfbDesktop {
     // The id of the visible window with the title, "" when none appears while game runs.
     std::string waitForWindow(const std::string& title, BackgroundProcess& game);
     std::pair<int, int> windowSize(const std::string& window);
+    // The display's root window, which the focus can be given to (away from every window).
+    std::string rootWindow();
 
   private:
     std::string xvfb_;

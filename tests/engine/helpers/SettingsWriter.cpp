@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
         store->setBoolForKey("shared", round % 2 == 0);
         last = round;
     }
+    // A change kept back by the other's lock is saved before the last round is claimed.
+    if (!store->finishPendingSave()) {
+        return 4;
+    }
     std::printf("%d\n", last);
     return 0;
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Packs assets/ for the browser in two files and describes them.
+
+  pack-assets.py ASSETS FIRST_LIST WASM SITE
+
+SITE/zellivan.data holds the files FIRST_LIST names (what the game opens before the player's
+first touch), SITE/zellivan-later.data every other file; the page fetches the first before the
+first frame and the second behind it. SITE/zellivan.files.json gives each pack's files (path
+below /assets, start and end offsets) and the unpacked sizes of the packs and of WASM, which
+the loading bar counts against: a host that compresses sends fewer bytes than these.
+
+The same inputs give the same bytes: files in path order, JSON with sorted keys.
+"""
+import json
+import os
+import sys
+
+FIRST_PACK = "zellivan.data"
+LATER_PACK = "zellivan-later.data"
+INDEX = "zellivan.files.json"
+
+
+def read_list(path):
+    names = []
+    with open(path, encoding="utf-8") as lines:
+        for number, line in enumerate(lines, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            if line.startswith("/") or ".." in line.split("/"):
+                sys.exit(f"{path}:{number}: '{line}' must be a path inside assets/")
+            names.append(line)
+    return names
+
+
+def all_assets(root):
+    found = []
+    for folder, dirs, files in os.walk(root):
+        dirs.sort()
+        for name in files:
+            if not name.startswith("."):
+                found.append(os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/"))
+    return sorted(found)
+
+
+def write_if_changed(path, data):
+    """An unchanged file keeps its bytes (only its time is renewed, for the build's rules)."""
+    try:
+        with open(path, "rb") as old:
+            if old.read() == data:
+                os.utime(path)
+                return
+    except FileNotFoundError:
+        pass
+    temporary = path + ".partial"
+    with open(temporary, "wb") as out:
+        out.write(data)
+    os.replace(temporary, path)
+
+
+def pack(root, paths, out_path):
+    files, chunks, at = [], [], 0
+    for path in paths:
+        with open(os.path.join(root, path), "rb") as f:
+            data = f.read()
+        files.append({"path": path, "start": at, "end": at + len(data)})
+        chunks.append(data)
+        at += len(data)
+    write_if_changed(out_path, b"".join(chunks))
+    return {"name": os.path.basename(out_path), "bytes": at, "files": files}
+
+
+def main(argv):
+    if len(argv) != 5:
+        sys.exit(__doc__.strip().splitlines()[2].strip())
+    root, first_list, wasm, site = argv[1:]
+    everything = all_assets(root)
+    first = read_list(first_list)
+    missing = [p for p in first if p not in everything]
+    if missing:
+        sys.exit(f"{first_list}: not in {root}: {', '.join(missing)}")
+    # The game finds assets by bare name, so a name on its way must mean one file.
+    bare = {}
+    for path in everything:
+        bare.setdefault(os.path.basename(path), []).append(path)
+    doubles = sorted(n for n, paths in bare.items() if len(paths) > 1)
+    if doubles:
+        sys.exit(f"{root}: more than one file named {', '.join(doubles)}")
+    chosen = set(first)
+    later = [p for p in everything if p not in chosen]
+    index = {
+        "wasm": {"name": os.path.basename(wasm), "bytes": os.path.getsize(wasm)},
+        "packs": [
+            pack(root, sorted(chosen), os.path.join(site, FIRST_PACK)),
+            pack(root, later, os.path.join(site, LATER_PACK)),
+        ],
+    }
+    text = json.dumps(index, sort_keys=True, separators=(",", ":")) + "\n"
+    write_if_changed(os.path.join(site, INDEX), text.encode("utf-8"))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
