@@ -74,6 +74,28 @@ double monotonicSeconds() {
         .count();
 }
 
+// The strings as a null-terminated array for exec (they must outlive it).
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts a program (looked for on PATH) with one of its outputs sent to /dev/null; 0 when it
+// could not be started.
+pid_t spawnSilenced(std::vector<std::string> args, char* const* envp, int silenced) {
+    std::vector<char*> argv = pointersTo(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, silenced, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
 // --- The child: one replay ------------------------------------------------------------------
 
 // What one replay measured; the frames are kept so that several replays can be combined.
@@ -228,10 +250,7 @@ bool readReplay(const std::string& path, Replay& replay) {
 bool spawnWithThreads(const std::vector<std::string>& args, int threads, const char* out,
                       double* start = nullptr) {
     std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& arg : copy)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(copy);
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -547,10 +566,6 @@ double autoplayPeakMB(const std::string& zellivan, const std::string& display) {
     std::vector<std::string> args = {zellivan,   "--autoplay", "--games",    "3",
                                      "--device", "1080x1920",  "--data-dir", dir + "/data"};
     args.push_back(display.empty() ? "--headless" : "--mute");
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -562,18 +577,10 @@ double autoplayPeakMB(const std::string& zellivan, const std::string& display) {
         env.push_back("DISPLAY=" + display);
         env.push_back("SDL_VIDEODRIVER=x11");
     }
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<char*> envp = pointersTo(env);
+    const pid_t pid = spawnSilenced(args, envp.data(), STDOUT_FILENO);
     double peak = 0.0;
-    if (spawned == 0) {
+    if (pid > 0) {
         int status = 0;
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -594,21 +601,13 @@ std::string startXvfb(pid_t& pid) {
     if (pipe(fds) != 0)
         return {};
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
-                                     "0",    "1280x1024x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid = spawnSilenced(
+        {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, environ,
+        STDERR_FILENO);
     close(fds[1]);
     std::string number;
     char c = 0;
-    while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
     return number.empty() ? std::string() : ":" + number;

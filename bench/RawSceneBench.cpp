@@ -87,8 +87,7 @@ void drawPlainPlay(Scene& s) {
     SDL_RenderCopy(s.renderer, s.room, nullptr, nullptr);
 }
 
-void drawPlainPopup(Scene& s) {
-    SDL_RenderCopy(s.renderer, s.room, nullptr, nullptr);
+void drawPopupComing(Scene& s) {
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 150);
     SDL_RenderFillRect(s.renderer, nullptr);
@@ -98,14 +97,9 @@ void drawPlainPopup(Scene& s) {
     SDL_RenderCopy(s.renderer, s.backing, nullptr, &card);
 }
 
-void drawPopupComing(Scene& s) {
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 150);
-    SDL_RenderFillRect(s.renderer, nullptr);
-    const float scale = float(s.width) / 750.f;
-    const int w = int(680.f * scale), h = int(760.f * scale);
-    const SDL_Rect card{(s.width - w) / 2, (s.height - h) / 2, w, h};
-    SDL_RenderCopy(s.renderer, s.backing, nullptr, &card);
+void drawPlainPopup(Scene& s) {
+    SDL_RenderCopy(s.renderer, s.room, nullptr, nullptr);
+    drawPopupComing(s);
 }
 
 // Sizes and places as the game lays the page out: at 1080 wide the backing is 950 x 1382.
