@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <future>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct Comparison {
     Way first;
     Way second;
 };
+
+// The test's name in CTest's list, not the bytes of the parameter.
+void PrintTo(const Comparison& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::string deviceText(const Comparison& c) {
     return std::to_string(c.width) + "x" + std::to_string(c.height);
