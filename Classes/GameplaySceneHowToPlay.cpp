@@ -11,6 +11,7 @@
 #include "NodeAnimations.h"
 #include "ScaleManager.h"
 #include "UIBuilder.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/RenderContext.h"
@@ -45,6 +46,37 @@ uibuilder::_LabelConfig pageText(engine::Sprite* backing) {
     config.applyScale = false;
     config.relativeArea = backing->getBoundingBox().size;
     return config;
+}
+
+// A page's picture. The browser fetches the pictures of the pages under the first one behind
+// the first frame: such a picture joins its page when it arrives, where it would have been placed
+// now. Until then the page lies hidden under the first one, and the touch that would uncover it
+// waits for the files too.
+void addPicture(const std::string& image, engine::Sprite* backing) {
+    uibuilder::_ImageConfig picture;
+    picture.applyScale = false;
+    picture.relativeArea = backing->getBoundingBox().size;
+    picture.useSpriteFrame = 0.f;
+    const engine::Point place(0.5f, 0.35f);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isArriving(image)) {
+        uibuilder::addImage(image, place, backing, picture);
+        return;
+    }
+    const engine::Point position = uibuilder::placeInArea(place, picture.relativeArea, backing);
+    backing->retain();
+    files->whenFilesArrive(
+        [image, backing, position, anchor = picture.anchorPoint, zOrder = picture.zOrder] {
+            // A page turned or closed meanwhile needs no picture.
+            if (backing->getParent()) {
+                if (engine::Sprite* sprite = engine::Sprite::create(image)) {
+                    sprite->setAnchorPoint(anchor);
+                    sprite->setPosition(position);
+                    backing->addChild(sprite, zOrder);
+                }
+            }
+            backing->release();
+        });
 }
 
 }  // namespace
@@ -92,11 +124,7 @@ void GameplayScene::addWelcomeFlowStep(const std::string& title, const std::stri
                         pageText(backing));
     uibuilder::addLabel(text, engine::Point(0.5f, 0.72f), 32.f, kFontName, backing,
                         pageText(backing));
-    uibuilder::_ImageConfig picture;
-    picture.applyScale = false;
-    picture.relativeArea = backing->getBoundingBox().size;
-    picture.useSpriteFrame = 0.f;
-    uibuilder::addImage(image, engine::Point(0.5f, 0.35f), backing, picture);
+    addPicture(image, backing);
 }
 
 void GameplayScene::welcomeFlowTapped(engine::Node* /*sender*/) {

@@ -21,6 +21,7 @@
 #include "UIBuilder.h"
 #include "UIConfig.h"
 #include "engine/Animation.h"
+#include "engine/PortableMath.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 
@@ -535,7 +536,7 @@ void HunterBot::updateSpriteTransform() {
     if (currentState == BotStateFlying) {
         const engine::Point aim =
             returningToStart ? homePoint : ScreenManager::getInstance()->getLastTouchPosition();
-        const float radians = atan2f(aim.y - getPositionY(), aim.x - getPositionX());
+        const float radians = engine::math::atan2(aim.y - getPositionY(), aim.x - getPositionX());
         float a = static_cast<float>(static_cast<double>(radians) * kDegreesPerRadian);
         if (-90.f < a && a < 90.f) {
             // Aiming right: the art faces left, so mirror it and turn the other way.

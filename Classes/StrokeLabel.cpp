@@ -11,6 +11,7 @@
 #include "ScaleManager.h"
 #include "UIBuilder.h"
 #include "engine/Actions.h"
+#include "engine/PortableMath.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ constexpr float kMaxOversample = 4.f;
 constexpr float kEdgeMarginPixels = 2.f;
 
 float shownScale(const engine::AffineTransform& t) {
-    const float scale = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+    const float scale = std::max(engine::math::hypot(t.a, t.b), engine::math::hypot(t.c, t.d));
     return std::isfinite(scale) ? scale : 1.f;
 }
 
@@ -158,7 +159,8 @@ bool drawOutline(engine::RenderTexture* into, const engine::Size& canvas, engine
     scratch->drawNode(copy);
     for (int i = 0; i < kOutlineSamples; ++i) {
         const float angle = 2.f * std::numbers::pi_v<float> * float(i) / float(kOutlineSamples);
-        copy->setPosition(at + engine::Point(std::cos(angle), std::sin(angle)) * radius);
+        copy->setPosition(at + engine::Point(engine::math::cos(angle), engine::math::sin(angle)) *
+                                   radius);
         scratch->drawNode(copy);
     }
     scratch->end();

@@ -1,7 +1,8 @@
-// FrameDriver: fixed, real-time and replayed frames.
+// FrameDriver: fixed and real-time frames.
 #include "FrameDriver.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 
 #include "Session.h"
 
@@ -9,7 +10,8 @@ namespace runner {
 
 namespace {
 constexpr double kLongestRealFrame = 0.1;
-}
+constexpr double kShortestCatchUp = 0.0001;
+}  // namespace
 
 std::optional<float> FixedFrames::nextFrame(Session&) {
     if (left_ == 0)
@@ -24,39 +26,31 @@ float RealTimeFrames::deltaFor(double seconds) {
     return static_cast<float>(seconds);
 }
 
+float RealTimeFrames::step(double seconds) {
+    const double measured = deltaFor(seconds);
+    owed_ += measured;
+    measuredSum_ += measured;
+    if (++measuredFrames_ == kRateFrames) {
+        const double mean = measuredSum_ / kRateFrames;
+        if (std::fabs(mean - steady_) > steady_ * kRateTolerance)
+            steady_ = static_cast<float>(mean);
+        measuredSum_ = 0.0;
+        measuredFrames_ = 0;
+    }
+    float delta = steady_;
+    if (std::fabs(owed_ - steady_) > kMaxLag)
+        delta = static_cast<float>(std::clamp(owed_, kShortestCatchUp, kLongestRealFrame));
+    owed_ -= delta;
+    return delta;
+}
+
 std::optional<float> RealTimeFrames::nextFrame(Session&) {
     auto now = std::chrono::steady_clock::now();
     float delta = kFixedFrameDelta;
     if (last_)
-        delta = deltaFor(std::chrono::duration<double>(now - *last_).count());
+        delta = step(std::chrono::duration<double>(now - *last_).count());
     last_ = now;
     return delta;
-}
-
-bool ReplayFrames::matchesCheck() {
-    if (nextCheck_ >= recording_.checks.size() || recording_.checks[nextCheck_].frame != next_)
-        return true;
-    RecordedCheck& check = recording_.checks[nextCheck_++];
-    for (auto& [path, digest] : check.changed)
-        expected_[path] = digest;
-    for (const std::string& path : check.gone)
-        expected_.erase(path);
-    std::string difference = firstDifference(expected_, digestRunningScene());
-    if (difference.empty())
-        return true;
-    std::fprintf(stderr, "replay: the game differs from the recording at frame %zu: %s\n", next_,
-                 difference.c_str());
-    drifted_ = true;
-    return false;
-}
-
-std::optional<float> ReplayFrames::nextFrame(Session& session) {
-    if (drifted_ || !matchesCheck() || next_ >= recording_.frames.size())
-        return std::nullopt;
-    const RecordedFrame& frame = recording_.frames[next_++];
-    for (const InputEvent& event : frame.input)
-        session.queue(event);
-    return frame.delta;
 }
 
 }  // namespace runner

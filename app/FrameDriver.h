@@ -12,8 +12,6 @@ namespace runner {
 
 class Session;
 
-inline constexpr float kFixedFrameDelta = 1.f / 60.f;
-
 class FrameDriver {
   public:
     virtual ~FrameDriver() = default;
@@ -36,35 +34,30 @@ class FixedFrames : public FrameDriver {
     std::uint64_t left_;
 };
 
-// The window's own loop: the real time between frames, for ever.
+// The window's own loop, for ever. Frames come at the display's rate with a little jitter; the
+// game is given that rate's steady step instead of each frame's measured time, and a frame
+// that catches up whenever the two have drifted more than kMaxLag apart. Motion stays smooth,
+// the game keeps to the real time, and a recording writes a delta only when it changes.
 class RealTimeFrames : public FrameDriver {
   public:
+    // Half a frame: nobody sees the game run that much ahead of the clock or behind it.
+    static constexpr double kMaxLag = 0.008;
+    // The mean of this many frames is the rate, taken when it moved more than kRateTolerance.
+    static constexpr int kRateFrames = 60;
+    static constexpr double kRateTolerance = 0.005;
+
     std::optional<float> nextFrame(Session& session) override;
     // A stall (a dragged window, a debugger) must not make the game jump.
     static float deltaFor(double seconds);
+    // The delta for a frame that took this long (clock-free, for tests).
+    float step(double seconds);
 
   private:
     std::optional<std::chrono::steady_clock::time_point> last_;
-};
-
-// A recording, frame by frame with its recorded deltas. At each of the recording's checks the
-// scene must be the one recorded; the first that differs ends the run, naming the frame and
-// the node, with exit code 1.
-class ReplayFrames : public FrameDriver {
-  public:
-    explicit ReplayFrames(Recording recording) : recording_(std::move(recording)) {}
-    std::optional<float> nextFrame(Session& session) override;
-    int exitCode() const override { return drifted_ ? 1 : 0; }
-
-  private:
-    // False when the scene after the frames run so far is not the recorded one.
-    bool matchesCheck();
-
-    Recording recording_;
-    std::size_t next_ = 0;
-    std::size_t nextCheck_ = 0;
-    SceneDigest expected_;
-    bool drifted_ = false;
+    float steady_ = kFixedFrameDelta;
+    double owed_ = 0.0;  // real time not yet given to the game
+    double measuredSum_ = 0.0;
+    int measuredFrames_ = 0;
 };
 
 }  // namespace runner

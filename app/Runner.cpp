@@ -13,6 +13,7 @@
 #include "DesktopKeys.h"
 #include "FrameDriver.h"
 #include "Recording.h"
+#include "ReplayFrames.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
@@ -26,6 +27,7 @@
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
+#include "engine/PortableMath.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
 #include "engine/Renderer.h"
@@ -149,18 +151,15 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
             director->setOpenGLView(engine::GLView::create("Zellivan"));
         }
         retitleWindow();
+        session_ = &session;
         result = loop(driver, session);
-        if (!writeFinalDump() && result == 0)
-            result = 1;
+        session_ = nullptr;
     } else {
         std::fprintf(stderr, "zellivan: the application failed to launch\n");
     }
-    if (recorder_ && !recorder_->close()) {
-        std::fprintf(stderr, "--record: writing %s failed\n",
-                     engine::printableText(options_.recordFile).c_str());
-        if (result == 0)
-            result = 1;
-    }
+    // Closed at the run's end, with its end line; again here for a run that never began.
+    if (recorder_)
+        recorder_->close();
     // A settings change still waiting for another process's lock gets a bounded wait.
     if (engine::SettingsStore* settings = engine::SettingsStore::getInstanceIfCreated())
         settings->finishPendingSave();
@@ -190,20 +189,8 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
         }
         return std::make_unique<ScriptPlayer>(std::move(parsed.script), options_.scriptFile);
     }
-    if (!options_.replayFile.empty()) {
-        auto text = read("--replay", options_.replayFile, kMaxRecordingBytes);
-        if (!text)
-            return nullptr;
-        RecordingParseResult parsed = parseRecording(*text);
-        if (parsed.error) {
-            std::fprintf(stderr, "%s\n", parsed.error->format(options_.replayFile).c_str());
-            return nullptr;
-        }
-        // The game must see the screen it was recorded on, and start from the records it had.
-        options_.device = parsed.recording.device;
-        recordedStart_ = parsed.recording.start;
-        return std::make_unique<ReplayFrames>(std::move(parsed.recording));
-    }
+    if (!options_.replayFile.empty())
+        return loadReplay();
     if (options_.autoplay) {
         std::unique_ptr<FrameDriver> clock;
         if (options_.headless) {
@@ -220,6 +207,40 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
         return std::make_unique<FixedFrames>(static_cast<std::uint64_t>(options_.frames));
     }
     return std::make_unique<RealTimeFrames>();
+}
+
+// The file is read through once before anything plays, so that a damaged or cut one is refused
+// now, then again as the frames play: memory does not grow with the file.
+std::unique_ptr<FrameDriver> Runner::loadReplay() {
+    const std::string& path = options_.replayFile;
+    std::string whyNot;
+    std::unique_ptr<RecordingReader> check = RecordingReader::open(path, whyNot);
+    if (!check) {
+        std::fprintf(stderr, "--replay: %s\n", engine::printableText(whyNot).c_str());
+        return nullptr;
+    }
+    if (!checkRecording(*check, path))
+        return nullptr;
+    const RecordingHeader header = check->header();
+    check.reset();
+    std::unique_ptr<RecordingReader> player = RecordingReader::open(path, whyNot);
+    if (!player || !player->readHeader()) {
+        std::fprintf(
+            stderr, "--replay: %s\n",
+            player ? "the file changed while it was read" : engine::printableText(whyNot).c_str());
+        return nullptr;
+    }
+    if (header.version < 3) {
+        std::fprintf(stderr,
+                     "replay: this recording was made before recordings marked their end, so it "
+                     "cannot be checked for cuts\n");
+    }
+    // An older one was made with the C library's arithmetic, and plays the same game with it.
+    engine::math::useCLibraryFunctions(header.version < 3);
+    // The game must see the screen it was recorded on, and start from the records it had.
+    options_.device = header.device;
+    recordedStart_ = header.start;
+    return std::make_unique<ReplayFrames>(std::move(player), path);
 }
 
 void Runner::configureFiles() {
@@ -314,7 +335,7 @@ void Runner::connectWindow(Session& session, bool acceptKeys, bool acceptTouches
                 event.kind = Kind::Cancel;
                 break;
         }
-        session.queue(event);
+        session.queueFromDevice(event);
     };
     window_->onEnterBackground = [&session] {
         session.queue(InputEvent{InputEvent::Kind::Background, 0, {}});
@@ -346,22 +367,62 @@ void Runner::retitleWindow() {
 // --- The loop ---------------------------------------------------------------------------
 
 int Runner::loop(FrameDriver& driver, Session& session) {
+    // The run ends inside the last step, so that a host whose loop never returns (the
+    // browser's) still sees the dump and the recording's end written.
+    std::optional<int> result;
+    auto step = [this, &driver, &session, &result] {
+        if (result)
+            return false;
+        if (stepFrame(driver, session))
+            return true;
+        result = finishRun(driver, session);
+        return false;
+    };
     if (loopHost_) {
-        loopHost_([this, &driver, &session] { return stepFrame(driver, session); });
+        loopHost_(step);
     } else {
         for (;;) {
             double frameStart = nowSeconds();
-            if (!stepFrame(driver, session))
+            if (!step())
                 break;
             if (window_)
                 paceWindowFrame(frameStart);
         }
     }
+    return result ? *result : finishRun(driver, session);
+}
+
+int Runner::finishRun(FrameDriver& driver, Session& session) {
     // A screenshot asked for in the last frames is still being written.
     engine::utils::finishPendingCaptures();
+    int result = driver.exitCode();
     if (int signal = stopSignal())
-        return exitCodeForSignal(signal);
-    return driver.exitCode();
+        result = exitCodeForSignal(signal);
+    if (!writeFinalDump() && result == 0)
+        result = 1;
+    if (recorder_) {
+        recorder_->writeEnd(session.isInBackground());
+        if (!recorder_->close()) {
+            std::fprintf(stderr, "--record: writing %s failed\n",
+                         engine::printableText(options_.recordFile).c_str());
+            if (result == 0)
+                result = 1;
+        }
+    }
+    if (onRunEnd_)
+        onRunEnd_(result);
+    return result;
+}
+
+std::string Runner::recordingSoFar() const {
+    if (!recorder_)
+        return {};
+    std::string whyNot;
+    std::optional<std::string> text =
+        readTextFile(recorder_->path(), std::numeric_limits<std::size_t>::max(), whyNot);
+    if (!text)
+        return {};
+    return *text + recorder_->endText(session_ && session_->isInBackground());
 }
 
 bool Runner::stepFrame(FrameDriver& driver, Session& session) {

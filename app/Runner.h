@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "FramePacer.h"
 #include "Options.h"
@@ -61,11 +63,18 @@ class Runner {
     void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
     // Without a host the runner loops itself, paced by the window or as fast as it can.
     void setLoopHost(LoopHost host) { loopHost_ = std::move(host); }
+    // Told the exit code once the run is over (the dump and the recording written).
+    void setRunEndObserver(std::function<void(int exitCode)> observer) {
+        onRunEnd_ = std::move(observer);
+    }
     int run(const AppFactory& makeApp);
+    // The recording so far, ending as it would if the run ended now ("" when not recording).
+    std::string recordingSoFar() const;
 
   private:
     int runSession(engine::Application& app, FrameDriver& driver);
     std::unique_ptr<FrameDriver> loadDriver(int& exitCode);
+    std::unique_ptr<FrameDriver> loadReplay();
     void configureFiles();
     void configureAudio();
     bool openDisplay();
@@ -73,6 +82,7 @@ class Runner {
     void disconnectWindow();
     void retitleWindow();
     int loop(FrameDriver& driver, Session& session);
+    int finishRun(FrameDriver& driver, Session& session);
     bool stepFrame(FrameDriver& driver, Session& session);
     void runObservedFrame(Session& session, float delta);
     void paceWindowFrame(double frameStartSeconds);
@@ -87,6 +97,8 @@ class Runner {
     KeyHandler onKey_;
     FrameObserver observer_;
     LoopHost loopHost_;
+    std::function<void(int exitCode)> onRunEnd_;
+    Session* session_ = nullptr;  // while the frames run
     bool drawEveryFrame_ = false;
     std::uint64_t observedFrames_ = 0;
     std::unique_ptr<engine::Window> window_;

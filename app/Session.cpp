@@ -1,6 +1,7 @@
 // Session: input delivery to the event dispatcher and the application's lifecycle handlers.
 #include "Session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Recording.h"
@@ -33,6 +34,18 @@ void Session::queue(const InputEvent& event) {
     pending_.push_back(event);
 }
 
+void Session::queueFromDevice(const InputEvent& event) {
+    using Kind = InputEvent::Kind;
+    const bool lifecycle = event.kind == Kind::Background || event.kind == Kind::Foreground;
+    std::vector<InputEvent>& into = inputHeld_ && !lifecycle ? held_ : pending_;
+    if (event.kind == Kind::Move && !into.empty() && into.back().kind == Kind::Move &&
+        into.back().touchId == event.touchId) {
+        into.back().point = event.point;
+        return;
+    }
+    queue(event);
+}
+
 void Session::setInputHeld(bool held) {
     inputHeld_ = held;
     if (held || held_.empty())
@@ -43,6 +56,7 @@ void Session::setInputHeld(bool held) {
 }
 
 void Session::runFrame(float delta) {
+    dropWhatTheGameIgnores();
     if (recorder_)
         recorder_->writeFrame(pending_, delta);
     engine::Director* director = engine::Director::getInstance();
@@ -51,7 +65,55 @@ void Session::runFrame(float delta) {
         deliverPending();
     director->mainLoop(delta);
     if (recorder_)
-        recorder_->frameDone();
+        recorder_->frameDone(background_);
+}
+
+// A move or an end of a touch that is not down, or a second "background", changes nothing, and
+// a recording could not replay it (a mouse let go after the window lost the focus); a second
+// "down" of a touch is the cancel and the down that the dispatcher makes of it.
+void Session::dropWhatTheGameIgnores() {
+    using Kind = InputEvent::Kind;
+    std::vector<int> down =
+        engine::Director::getInstance()->getEventDispatcher()->getTouchIdsDown();
+    bool background = background_;
+    std::vector<InputEvent> kept;
+    for (const InputEvent& event : pending_) {
+        auto touch = std::find(down.begin(), down.end(), event.touchId);
+        const bool isDown = touch != down.end();
+        switch (event.kind) {
+            case Kind::Down:
+                if (isDown)
+                    kept.push_back(InputEvent{Kind::Cancel, event.touchId, {}});
+                else
+                    down.push_back(event.touchId);
+                kept.push_back(event);
+                break;
+            case Kind::Move:
+                if (isDown)
+                    kept.push_back(event);
+                break;
+            case Kind::Up:
+            case Kind::Cancel:
+                if (isDown) {
+                    down.erase(touch);
+                    kept.push_back(event);
+                }
+                break;
+            case Kind::Background:
+            case Kind::Foreground:
+                if (background != (event.kind == Kind::Background)) {
+                    background = !background;
+                    if (background)
+                        down.clear();
+                    kept.push_back(event);
+                }
+                break;
+            case Kind::Key:
+                kept.push_back(event);
+                break;
+        }
+    }
+    pending_.swap(kept);
 }
 
 void Session::deliverPending() {

@@ -35,6 +35,10 @@ class Session {
     void setKeyHandler(std::function<void(char key)> onKey) { onKey_ = std::move(onKey); }
 
     void queue(const InputEvent& event);
+    // Input from the device (the window, the page): the moves of a finger between two frames
+    // reach the game as one, where the finger is when the frame starts, as a phone's engine
+    // delivers them (and a recording holds one move a frame).
+    void queueFromDevice(const InputEvent& event);
     bool hasPendingInput() const { return !pending_.empty() || !held_.empty(); }
     // While held (the game's files are still on their way), touches and keys wait in order and
     // reach the game in the first frame after the hold ends; leaving the screen and coming back
@@ -48,6 +52,7 @@ class Session {
     engine::Application& getApplication() const { return app_; }
 
   private:
+    void dropWhatTheGameIgnores();
     void deliverPending();
     void deliver(const InputEvent& event);
 

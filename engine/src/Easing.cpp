@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "ActionsSupport.h"
+#include "engine/PortableMath.h"
 
 namespace engine {
 
@@ -35,28 +36,28 @@ float usablePeriod(float period) {
 }  // namespace
 
 float easeIn(float t, float rate) {
-    return std::pow(t, usableRate(rate));
+    return math::pow(t, usableRate(rate));
 }
 
 float easeOut(float t, float rate) {
-    return std::pow(t, 1.f / usableRate(rate));
+    return math::pow(t, 1.f / usableRate(rate));
 }
 
 float easeInOut(float t, float rate) {
     rate = usableRate(rate);
     t *= 2.f;
     if (t < 1.f) {
-        return 0.5f * std::pow(t, rate);
+        return 0.5f * math::pow(t, rate);
     }
-    return 1.f - 0.5f * std::pow(2.f - t, rate);
+    return 1.f - 0.5f * math::pow(2.f - t, rate);
 }
 
 float expoEaseIn(float t) {
-    return t == 0.f ? 0.f : std::pow(2.f, 10.f * (t - 1.f));
+    return t == 0.f ? 0.f : math::pow(2.f, 10.f * (t - 1.f));
 }
 
 float expoEaseOut(float t) {
-    return t == 1.f ? 1.f : 1.f - std::pow(2.f, -10.f * t);
+    return t == 1.f ? 1.f : 1.f - math::pow(2.f, -10.f * t);
 }
 
 float expoEaseInOut(float t) {
@@ -65,21 +66,21 @@ float expoEaseInOut(float t) {
     }
     t *= 2.f;
     if (t < 1.f) {
-        return 0.5f * std::pow(2.f, 10.f * (t - 1.f));
+        return 0.5f * math::pow(2.f, 10.f * (t - 1.f));
     }
-    return 0.5f * (2.f - std::pow(2.f, -10.f * (t - 1.f)));
+    return 0.5f * (2.f - math::pow(2.f, -10.f * (t - 1.f)));
 }
 
 float sineEaseIn(float t) {
-    return 1.f - std::cos(t * kPi / 2.f);
+    return 1.f - math::cos(t * kPi / 2.f);
 }
 
 float sineEaseOut(float t) {
-    return std::sin(t * kPi / 2.f);
+    return math::sin(t * kPi / 2.f);
 }
 
 float sineEaseInOut(float t) {
-    return -0.5f * (std::cos(kPi * t) - 1.f);
+    return -0.5f * (math::cos(kPi * t) - 1.f);
 }
 
 float elasticEaseIn(float t, float period) {
@@ -89,7 +90,7 @@ float elasticEaseIn(float t, float period) {
     period = usablePeriod(period);
     const float s = period / 4.f;
     t -= 1.f;
-    return -std::pow(2.f, 10.f * t) * std::sin((t - s) * 2.f * kPi / period);
+    return -math::pow(2.f, 10.f * t) * math::sin((t - s) * 2.f * kPi / period);
 }
 
 float elasticEaseOut(float t, float period) {
@@ -98,7 +99,7 @@ float elasticEaseOut(float t, float period) {
     }
     period = usablePeriod(period);
     const float s = period / 4.f;
-    return std::pow(2.f, -10.f * t) * std::sin((t - s) * 2.f * kPi / period) + 1.f;
+    return math::pow(2.f, -10.f * t) * math::sin((t - s) * 2.f * kPi / period) + 1.f;
 }
 
 float elasticEaseInOut(float t, float period) {
@@ -108,11 +109,11 @@ float elasticEaseInOut(float t, float period) {
     period = usablePeriod(period);
     const float s = period / 4.f;
     t = t * 2.f - 1.f;
-    const float wave = std::sin((t - s) * 2.f * kPi / period);
+    const float wave = math::sin((t - s) * 2.f * kPi / period);
     if (t < 0.f) {
-        return -0.5f * std::pow(2.f, 10.f * t) * wave;
+        return -0.5f * math::pow(2.f, 10.f * t) * wave;
     }
-    return 0.5f * std::pow(2.f, -10.f * t) * wave + 1.f;
+    return 0.5f * math::pow(2.f, -10.f * t) * wave + 1.f;
 }
 
 float bounceEaseOut(float t) {

@@ -332,6 +332,14 @@ std::vector<int> EventDispatcher::getTouchIdsDown() const {
     return ids;
 }
 
+std::vector<std::pair<int, Point>> EventDispatcher::getTouchesDown() const {
+    std::vector<std::pair<int, Point>> touches;
+    for (const auto& touch : touches_) {
+        touches.emplace_back(touch->id, touch->touch->getLocationInView());
+    }
+    return touches;
+}
+
 std::vector<RefPtr<EventListenerTouchOneByOne>> EventDispatcher::snapshot() const {
     std::vector<RefPtr<EventListenerTouchOneByOne>> listeners;
     for (EventListenerTouchOneByOne* listener : orderedListenersForTouch()) {

@@ -12,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
+#include "engine/PortableMath.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
@@ -508,8 +509,8 @@ AffineTransform Node::getNodeToParentTransform() const {
     float sinR = 0.f;
     if (rotation_ != 0.f) {
         float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
-        cosR = std::cos(radians);
-        sinR = std::sin(radians);
+        cosR = math::cos(radians);
+        sinR = math::sin(radians);
     }
     AffineTransform t;
     t.a = cosR * scaleX_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/PortableMath.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
@@ -168,7 +169,7 @@ void ParticleSystem::addParticle() {
     float direction = radians(varied(angle_, angleVar_));
     if (mode_ == Mode::GRAVITY) {
         float speed = varied(speed_, speedVar_);
-        p.direction = Point(std::cos(direction), std::sin(direction)) * speed;
+        p.direction = Point(math::cos(direction), math::sin(direction)) * speed;
         p.radialAccel = varied(radialAccel_, radialAccelVar_);
         p.tangentialAccel = varied(tangentialAccel_, tangentialAccelVar_);
     } else {
@@ -234,7 +235,7 @@ void ParticleSystem::updateParticles(float dt) {
         } else {
             p.angle += p.degreesPerSecond * dt;
             p.radius += p.deltaRadius * dt;
-            p.position = Point(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+            p.position = Point(-math::cos(p.angle) * p.radius, -math::sin(p.angle) * p.radius);
         }
         p.color.r += p.deltaColor.r * dt;
         p.color.g += p.deltaColor.g * dt;
@@ -291,8 +292,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform) 
         Point up(0.f, half);
         if (p.rotation != 0.f) {
             float r = -radians(p.rotation);
-            float c = std::cos(r);
-            float s = std::sin(r);
+            float c = math::cos(r);
+            float s = math::sin(r);
             right = Point(half * c, half * s);
             up = Point(-half * s, half * c);
         }

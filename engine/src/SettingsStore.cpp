@@ -310,6 +310,29 @@ void SettingsStore::flush() {
     savePending();
 }
 
+std::map<std::string, std::string> SettingsStore::describeValues() const {
+    static const char* const kTypeNames[] = {"<null>",    "<dict>", "<array>", "<string>",
+                                             "<integer>", "<real>", "<bool>",  "<data>"};
+    auto text = [](const Entry& entry) {
+        return entry.isBool ? std::string(entry.value ? "true" : "false")
+                            : std::to_string(entry.value);
+    };
+    std::map<std::string, std::string> values;
+    for (const auto& [key, value] : fileEntries_) {
+        if (value.type() == PlistValue::Type::Bool) {
+            values[key] = text(Entry{true, value.boolean() ? 1 : 0});
+        } else if (value.type() == PlistValue::Type::Integer) {
+            values[key] = text(Entry{false, value.integer()});
+        } else {
+            values[key] = kTypeNames[static_cast<int>(value.type())];
+        }
+    }
+    for (const auto& [key, entry] : changed_) {
+        values[key] = text(entry);
+    }
+    return values;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading
 

@@ -2,11 +2,14 @@
 // rest behind the first frame, holding the player's input until they are there. So until the
 // first touch the game must open nothing else: with only those files, the first screen (the
 // title, or on a first start the How to Play pages over it) must look and run as with all of
-// them, saying nothing more.
+// them, saying nothing more. The pictures of the pages under the first one are waited for
+// (added when they arrive): here they are simply missing, and nothing else is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "support/Zellivan.h"
@@ -28,10 +31,34 @@ std::vector<std::string> firstScreenAssets() {
     return paths;
 }
 
-const char* const kWaitedFor =
+const char* const kRoomsWaitedFor =
     "TextureCache: image file 'background2.png' not found\n"
-    "TextureCache: image file 'background3.png' not found\n"
-    "Audio: cannot find sound file \"game_music2.mp3\"\n";
+    "TextureCache: image file 'background3.png' not found\n";
+const char* const kMusicWaitedFor = "Audio: cannot find sound file \"game_music2.mp3\"\n";
+
+// The pictures of the How to Play pages under the first one.
+const std::vector<std::string> kPicturesWaitedFor = {"Welcome_Flow2.png", "Welcome_Flow3.png",
+                                                     "Welcome_Flow4.png"};
+
+std::string picturesMissing() {
+    std::string lines;
+    for (const std::string& name : kPicturesWaitedFor)
+        lines += "TextureCache: image file '" + name + "' not found\n";
+    return lines;
+}
+
+// The scene without the nodes that show those pictures.
+nlohmann::json withoutPicturesWaitedFor(nlohmann::json node) {
+    nlohmann::json kept = nlohmann::json::array();
+    for (nlohmann::json& child : node["children"]) {
+        const std::string image = child.value("image", "");
+        if (std::find(kPicturesWaitedFor.begin(), kPicturesWaitedFor.end(), image) ==
+            kPicturesWaitedFor.end())
+            kept.push_back(withoutPicturesWaitedFor(std::move(child)));
+    }
+    node["children"] = std::move(kept);
+    return node;
+}
 
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,8 +108,19 @@ TEST_F(FirstScreenAssets, TheFirstScreenNeedsNothingElse) {
         EXPECT_EQ(first.out, all.out);
         // Asked ahead, and waited for in the browser until they arrive (the other rooms are
         // looked up, the music starts when there): here they are simply missing.
-        EXPECT_EQ(first.err, all.err + kWaitedFor) << "the first screen asks for more files";
-        EXPECT_EQ(fileBytes(path(start + "-first.json")), fileBytes(path(start + "-all.json")));
+        const bool pages = start == "first";
+        EXPECT_EQ(first.err,
+                  all.err + kRoomsWaitedFor + (pages ? picturesMissing() : "") + kMusicWaitedFor)
+            << "the first screen asks for more files";
+        const nlohmann::json allScene =
+            nlohmann::json::parse(fileBytes(path(start + "-all.json")), nullptr, false);
+        ASSERT_FALSE(allScene.is_discarded());
+        if (pages) {
+            ASSERT_NE(withoutPicturesWaitedFor(allScene), allScene) << "no page shows a picture";
+        }
+        EXPECT_EQ(withoutPicturesWaitedFor(nlohmann::json::parse(
+                      fileBytes(path(start + "-first.json")), nullptr, false)),
+                  withoutPicturesWaitedFor(allScene));
         const std::string picture = fileBytes(path(start + "-all.png"));
         ASSERT_FALSE(picture.empty());
         EXPECT_TRUE(fileBytes(path(start + "-first.png")) == picture)

@@ -1,16 +1,52 @@
-// Recordings: the writer's lines read back to the same frames, and hostile files refused.
+// Recordings: the writer's lines read back to the same frames, and hostile or cut files refused.
 #include "Recording.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
+#include "RecordingCodec.h"
 #include "support/Process.h"
 
 namespace runner {
 namespace {
 
 using InputKind = InputEvent::Kind;
+
+StateParts partsOf(std::uint64_t seed) {
+    return {seed * 0x9e3779b97f4a7c15ULL, seed + 1, 7, seed / 2, 9};
+}
+
+StateDetail someState() {
+    StateDetail state;
+    state.touches = {{0, {123.456789f, 0.1f}}, {2, {-5.f, 6e5f}}};
+    state.settings = {{"HighScore_RozeriRura", "12"}, {"saveMusicKey", "true"}};
+    state.gameRandom = 0x1234567890abULL;
+    state.engineRandom = 0xfedcba9876543210ULL;
+    return state;
+}
+
+// A short recording as the writer makes it, touching every kind of line.
+std::string writeSample(const std::string& path) {
+    RecordingWriter writer;
+    std::string whyNot;
+    StartState start{std::string("<plist/>"), "0123456789abcdef"};
+    EXPECT_TRUE(writer.open(path, engine::Size(640, 960), start, whyNot)) << whyNot;
+    writer.writeFrame({{InputKind::Down, 0, {100.25f, 200.f}}}, 1.f / 60.f);
+    writer.writeFrameDigests(partsOf(1));
+    for (int i = 0; i < 5; ++i) {
+        writer.writeFrame({{InputKind::Move, 0, {100.25f + i * 3.3f, 200.f - i}}}, 0.0172f);
+        writer.writeFrameDigests(partsOf(2 + static_cast<std::uint64_t>(i)));
+    }
+    writer.writeCheck(someState(), {{"Scene[0]/a[0]", {1, 2, 3}}, {"Scene[0]/b[0]", {4, 5, 6}}});
+    writer.writeFrame({{InputKind::Up, 0, {7, 8}}, {InputKind::Key, 0, {}, 'M'}}, 0.0172f);
+    writer.writeFrameDigests(partsOf(9));
+    writer.writeEnd(someState(), {{"Scene[0]/a[0]", {1, 2, 3}}});
+    EXPECT_TRUE(writer.close());
+    return apptest::readFile(path);
+}
 
 TEST(Recording, WriterAndReaderAgreeToTheLastBit) {
     std::string dir = apptest::makeTempDir("recording");
@@ -25,52 +61,126 @@ TEST(Recording, WriterAndReaderAgreeToTheLastBit) {
     const float oddDelta = 0.0166713f;
     const engine::Point oddPoint(123.456789f, 0.1f);
     writer.writeFrame({}, 1.f / 60.f);
+    writer.writeFrameDigests(partsOf(1));
     writer.writeFrame({{InputKind::Down, 0, oddPoint}, {InputKind::Down, 2, {5, 6}}}, oddDelta);
-    writer.writeFrame({{InputKind::Move, 0, {7, 8}}, {InputKind::Up, 0, {7, 8}}}, 0.02f);
+    writer.writeFrameDigests(partsOf(2));
+    // Moves far and near, across zero and to the other touch; the delta as before.
+    writer.writeFrame({{InputKind::Move, 0, {-7.5e5f, 8}},
+                       {InputKind::Move, 2, {5.0000005f, 6}},
+                       {InputKind::Move, 0, {0.f, -0.f}},
+                       {InputKind::Up, 0, {0.f, -0.f}}},
+                      oddDelta);
+    writer.writeFrameDigests(partsOf(3));
     writer.writeFrame({{InputKind::Background, 0, {}}, {InputKind::Foreground, 0, {}}}, 0.5f);
-    writer.writeCheck(4, {{"Scene[0]/a[0]", {1, 2, 3}}, {"Scene[0]/b[0]", {4, 5, 6}}});
+    writer.writeFrameDigests(partsOf(3));
+    writer.writeCheck(someState(), {{"Scene[0]/a[0]", {1, 2, 3}}, {"Scene[0]/b[0]", {4, 5, 6}}});
     writer.writeFrame({{InputKind::Key, 0, {}, 'M'}, {InputKind::Key, 0, {}, 'S'}}, 0.01f);
-    // Only what changed since the last check is written.
-    writer.writeCheck(5, {{"Scene[0]/a[0]", {1, 2, 3}}, {"Scene[0]/c[0]", {7, 8, 0xffffffff}}});
+    writer.writeFrameDigests(partsOf(5));
+    // The end's check holds only what changed since the last one.
+    writer.writeEnd(StateDetail{}, {{"Scene[0]/a[0]", {1, 2, 3}}, {"Scene[0]/c[0]", {7, 8, ~0u}}});
     ASSERT_TRUE(writer.close());
 
     RecordingParseResult r = parseRecording(apptest::readFile(path));
     ASSERT_FALSE(r.error) << r.error->format(path);
+    EXPECT_EQ(r.recording.version, 3);
     EXPECT_EQ(r.recording.device, engine::Size(640, 960));
+    ASSERT_TRUE(r.recording.start);
+    EXPECT_EQ(*r.recording.start, start);
     const auto& f = r.recording.frames;
     ASSERT_EQ(f.size(), 5u);
-    EXPECT_EQ(f[0].delta, 1.f / 60.f);
+    const float deltas[] = {1.f / 60.f, oddDelta, oddDelta, 0.5f, 0.01f};
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        EXPECT_EQ(f[i].delta, deltas[i]) << i;
+        ASSERT_TRUE(f[i].digests) << i;
+        const std::uint64_t seeds[] = {1, 2, 3, 3, 5};
+        EXPECT_EQ(*f[i].digests, truncatedDigests(partsOf(seeds[i]))) << i;
+    }
     EXPECT_TRUE(f[0].input.empty());
-    EXPECT_EQ(f[1].delta, oddDelta);
     ASSERT_EQ(f[1].input.size(), 2u);
     EXPECT_EQ(f[1].input[0].point, oddPoint);
     EXPECT_EQ(f[1].input[1].touchId, 2);
-    EXPECT_EQ(f[2].input[1].kind, InputKind::Up);
+    ASSERT_EQ(f[2].input.size(), 4u);
+    EXPECT_EQ(f[2].input[0].point, engine::Point(-7.5e5f, 8));
+    EXPECT_EQ(f[2].input[1].point, engine::Point(5.0000005f, 6));
+    EXPECT_EQ(f[2].input[1].touchId, 2);
+    EXPECT_TRUE(std::signbit(f[2].input[2].point.y)) << "-0 stays -0";
+    EXPECT_EQ(f[2].input[3].kind, InputKind::Up);
     // Touch 2 was still down when the app left the screen: the background cancelled it.
     EXPECT_EQ(f[3].input[0].kind, InputKind::Background);
     EXPECT_EQ(f[3].input[1].kind, InputKind::Foreground);
     ASSERT_EQ(f[4].input.size(), 2u);
-    EXPECT_EQ(f[4].input[0].kind, InputKind::Key);
     EXPECT_EQ(f[4].input[0].key, 'M');
     EXPECT_EQ(f[4].input[1].key, 'S');
-    ASSERT_TRUE(r.recording.start);
-    EXPECT_EQ(*r.recording.start, start);
     const auto& checks = r.recording.checks;
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(checks[0].frame, 4u);
+    ASSERT_TRUE(checks[0].state);
+    EXPECT_EQ(*checks[0].state, someState());
     EXPECT_EQ(checks[0].changed.size(), 2u);
     EXPECT_EQ(checks[1].frame, 5u);
+    EXPECT_EQ(*checks[1].state, StateDetail{});
     ASSERT_EQ(checks[1].changed.size(), 1u);
     EXPECT_EQ(checks[1].changed[0].first, "Scene[0]/c[0]");
-    EXPECT_EQ(checks[1].changed[0].second, (NodeDigest{7, 8, 0xffffffff}));
+    EXPECT_EQ(checks[1].changed[0].second, (NodeDigest{7, 8, ~0u}));
     EXPECT_EQ(checks[1].gone, std::vector<std::string>{"Scene[0]/b[0]"});
+    ASSERT_TRUE(r.recording.end);
+    EXPECT_EQ(r.recording.end->frames, 5u);
     std::filesystem::remove_all(dir);
+}
+
+// Every cut of a recording, at any byte, is refused; past the header it says it was cut short.
+TEST(Recording, ACutAnywhereIsRefusedAsCutShort) {
+    std::string dir = apptest::makeTempDir("recording");
+    const std::string whole = writeSample(dir + "/r.txt");
+    ASSERT_FALSE(parseRecording(whole).error);
+    const std::size_t header = whole.find("\ndown ") + 1;
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        RecordingParseResult r = parseRecording(whole.substr(0, cut));
+        ASSERT_TRUE(r.error) << "cut at byte " << cut << " of " << whole.size();
+        if (cut > header) {
+            EXPECT_NE(r.error->reason.find("cut short"), std::string::npos)
+                << "cut at byte " << cut << ": " << r.error->reason;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Recording, ACutLastLineIsRefusedInEveryVersion) {
+    const std::string v2 =
+        "zellivan-recording 2\ndevice 750 1334\nassets 0123456789abcdef\n"
+        "settings none\nframe 0.0166666675\n";
+    struct Case {
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        // "frame 0." is the start of "frame 0.0166666675", not a frame of no time.
+        {v2 + "frame 0.", 6},
+        {v2 + "frame 0.0166666675\nmove 1", 7},
+        {"zellivan-recording 1\ndevice 750 1334\nframe 0.01\ndown 1 2 0", 4},
+        {"zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n"
+         "00000t0000s0000g0000e0000\nend 1 00000",
+         6},
+        {"zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n"
+         "00000t0000s0000g0000e0000\n",
+         6},
+    };
+    for (const Case& c : cases) {
+        RecordingParseResult r = parseRecording(c.text);
+        ASSERT_TRUE(r.error) << c.text;
+        EXPECT_EQ(r.error->line, c.line) << c.text << " -> " << r.error->reason;
+        EXPECT_NE(r.error->reason.find("cut short"), std::string::npos) << r.error->reason;
+    }
 }
 
 TEST(Recording, BadFilesNameTheLine) {
     const std::string header = "zellivan-recording 1\ndevice 750 1334\n";
     const std::string v2 = "zellivan-recording 2\ndevice 750 1334\nassets 0123456789abcdef\n";
     const std::string v2none = v2 + "settings none\n";
+    const std::string v3 =
+        "zellivan-recording 3\ndevice 750 1334\nassets 0123456789abcdef\n"
+        "settings none\n";
+    const std::string first = "00000t0000s0000g0000e0000\n";
     struct Case {
         std::string text;
         int line;
@@ -78,7 +188,7 @@ TEST(Recording, BadFilesNameTheLine) {
     const Case cases[] = {
         {"", 1},
         {"hello\n", 1},
-        {"zellivan-recording 3\ndevice 1 1\n", 1},
+        {"zellivan-recording 4\ndevice 1 1\n", 1},
         {"zellivan-recording 0\ndevice 1 1\n", 1},
         // A header and no frame would replay nothing.
         {header, 3},
@@ -132,12 +242,53 @@ TEST(Recording, BadFilesNameTheLine) {
         {header + "key Q\n", 3},
         {header + "key M S\n", 3},
         {header + std::string(5000, '1') + "\n", 3},
+        // Version 3: the frame lines, the moves, the checks and the end.
+        {v3 + "frame 0.1\n", 5},
+        {v3 + "0000\n", 5},
+        {v3 + "00000t0000s0000g0000\n", 5},
+        {v3 + first + "00000t0000t0001\n", 6},
+        {v3 + first + "00000x0000\n", 6},
+        {v3 + first + "00000t000\n", 6},
+        {v3 + first + "00000 t0000\n", 6},
+        {v3 + first + "00000d2\n", 6},
+        {v3 + first + "00000d0.1d0.1\n", 6},
+        {v3 + first + "00000d0.1t0000\n", 6},
+        {v3 + "m+1+1\n", 5},
+        {v3 + "down 1 2\n" + first + "m+1\n", 7},
+        {v3 + "down 1 2\n" + first + "m+1+2/\n", 7},
+        {v3 + "down 1 2\n" + first + "m1+2\n", 7},
+        {v3 + "down 1 2\n" + first + "m+zzzzzzzzz+2\n", 7},
+        {v3 + "down 1 2\n" + first + "m+1+1 2\n", 7},
+        {v3 + "down 1 2\n" + first + "m+7f800000+0\n", 7},
+        {v3 + first + "check 1\nn 0 a p000000a000000t000000\nend 1 00000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nnode 0 a 00000000 00000000 00000000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nn 0 a p000000a000000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nn 0 a p000000a000000t00000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nn 0 a p000000p000000t000000\n", 8},
+        {v3 + first + "check 1\ntouches foreground\nn 0 a p000000a000000t000000 x\n", 8},
+        {v3 + first + "check 1\ntouches foreground\ngone 0 a\n", 8},
+        {v3 + first + "check 1\ntouches foreground\ntouches foreground\n", 8},
+        {v3 + first + "check 1\ntouches sideways\n", 7},
+        {v3 + first + "check 1\ntouches foreground 0 1\n", 7},
+        {v3 + first + "check 1\nrandom 0 0\n", 7},
+        {v3 + first + "check 1\nsetting a\n", 7},
+        {v3 + first + "check 1\nsetting a 1\nsetting a 2\n", 8},
+        {v3 + first + "check 1\ngone a\n", 7},
+        {v3 + first + "touches foreground\n", 6},
+        {v3 + first + "end 2 00000\n", 6},
+        {v3 + first + "end 1 00001\n", 6},
+        {v3 + first + "end 1\n", 6},
+        {v3 + "end 0 00000\n", 5},
+        {v3 + first + "down 1 1\nend 1 00000\n", 7},
+        {v3 + first + "end 1 00000\n00000\n", 7},
+        {v3 + first + "end 1 00000\ndown 1 1\n", 7},
+        {v3 + first, 6},
     };
     for (const Case& c : cases) {
         RecordingParseResult r = parseRecording(c.text);
         ASSERT_TRUE(r.error) << c.text;
         EXPECT_EQ(r.error->line, c.line) << c.text << " -> " << r.error->reason;
-        EXPECT_TRUE(r.recording.frames.empty());
+        EXPECT_TRUE(r.recording.frames.empty()) << c.text;
     }
 }
 
@@ -163,6 +314,42 @@ TEST(Recording, InputAfterTheLastFrameIsDropped) {
     ASSERT_FALSE(r.error);
     ASSERT_EQ(r.recording.frames.size(), 1u);
     EXPECT_TRUE(r.recording.frames[0].input.empty());
+}
+
+TEST(RecordingCodec, WordsReadBackToTheSameValues) {
+    for (std::uint64_t value : {0ull, 1ull, 61ull, 62ull, 916132831ull, 56800235583ull}) {
+        EXPECT_EQ(parseBase62(base62(value, 6), 6), value) << value;
+    }
+    EXPECT_EQ(base62(61, 2), "0z");
+    EXPECT_FALSE(parseBase62("0z", 3));
+    EXPECT_FALSE(parseBase62("0-", 2));
+    for (std::int64_t value : {0ll, 1ll, -1ll, 61ll, -62ll, 0x7f7fffffll, -0x7f800000ll}) {
+        std::string text;
+        appendSigned(text, value);
+        std::string_view rest = text;
+        EXPECT_EQ(takeSigned(rest), value) << text;
+        EXPECT_TRUE(rest.empty()) << text;
+    }
+    for (float f : {0.f, -0.f, 1.f, -1.f, 375.333344f, 1e-40f, 3.4e38f, -7.5e5f}) {
+        auto back = fromOrderedBits(orderedBits(f));
+        ASSERT_TRUE(back) << f;
+        EXPECT_EQ(std::memcmp(&*back, &f, sizeof f), 0) << f;
+    }
+    EXPECT_LT(orderedBits(-0.f), orderedBits(0.f));
+    EXPECT_LT(orderedBits(-2.f), orderedBits(-1.f));
+    EXPECT_FALSE(fromOrderedBits(orderedBits(INFINITY)));
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case decimals[] = {{1.f / 60.f, "0.016666668"},
+                             {375.5f, "375.5"},
+                             {0.0172f, "0.0172"},
+                             {100.f, "100"},
+                             {-0.f, "-0"},
+                             {1e-7f, "1e-07"}};
+    for (const Case& c : decimals)
+        EXPECT_EQ(shortestDecimal(c.value), c.text);
 }
 
 }  // namespace

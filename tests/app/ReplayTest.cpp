@@ -3,11 +3,15 @@
 // refusing damaged files. The binary is run headless on the real game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 #include "Options.h"
+#include "Recording.h"
 #include "support/Zellivan.h"
 
 namespace apptest {
@@ -79,7 +83,7 @@ TEST_F(Replay, TheBugReportRecipePlaysTheSameGameAndLeavesThePlayersRecordsAlone
     EXPECT_TRUE(tmpIsEmpty());
 }
 
-TEST_F(Replay, FromAnotherStartItStopsAtTheFirstCheckAndSaysWhatDiffers) {
+TEST_F(Replay, FromAnotherStartItStopsAtTheFirstFrameAndSaysWhatDiffers) {
     writeFile(playerData() + "/settings.plist", kPlayedSettings);
     std::string recording = recordAGame("played.json");
     // As if it had been recorded on a fresh start: the How to Play pages come first.
@@ -89,9 +93,30 @@ TEST_F(Replay, FromAnotherStartItStopsAtTheFirstCheckAndSaysWhatDiffers) {
     writeFile(path("fresh.rec"), fresh);
     ProcessResult r = zellivan({"--replay", path("fresh.rec"), "--headless"});
     EXPECT_EQ(r.exitCode, 1);
+    // The settings differ from the start; the check at frame 600 says which.
     EXPECT_TRUE(std::regex_search(
-        r.err, std::regex("replay: the game differs from the recording at frame 60: node \\S+")))
+        r.err, std::regex("replay: the game differs from the recording at frame 1: the stored "
+                          "settings( and [a-z' ]+)? differ\nreplay: at frame 600: setting \\S+ "
+                          "differs: recorded \\S+, here \\S+\n")))
         << r.err;
+}
+
+// A frame's line starts with a digit or a capital, every other line with a small letter.
+bool isFrameLine(const std::string& line) {
+    return !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) ||
+                             std::isupper(static_cast<unsigned char>(line[0])));
+}
+
+// Where each frame's line starts in the recording.
+std::vector<std::size_t> frameLineStarts(const std::string& recording) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < recording.size(); at = recording.find('\n', at) + 1) {
+        if (isFrameLine(recording.substr(at, 1)))
+            starts.push_back(at);
+        if (recording.find('\n', at) == std::string::npos)
+            break;
+    }
+    return starts;
 }
 
 // The frame (from 1) whose input holds the line, and the recording with that line replaced.
@@ -100,38 +125,188 @@ struct Edit {
     std::string text;
 };
 Edit replaceLine(const std::string& recording, const std::regex& line, int occurrence,
-                 const std::string& with) {
+                 const std::function<std::string(const std::string&)>& with) {
     Edit edit;
     std::istringstream in(recording);
     std::size_t frames = 0;
     int seen = 0;
     for (std::string text; std::getline(in, text);) {
-        if (text.rfind("frame ", 0) == 0)
+        if (isFrameLine(text))
             ++frames;
         if (std::regex_match(text, line) && seen++ == occurrence) {
             edit.frame = frames + 1;
-            text = with;
+            text = with(text);
         }
         edit.text += text + "\n";
     }
     return edit;
 }
 
-TEST_F(Replay, AnEditedInputEventIsReportedAtTheFirstCheckAfterIt) {
+// "down 375.5 667" -> "down 376.5 667": one pixel to the right (or down with dy).
+std::string movedByOnePixel(const std::string& line, int dx, int dy) {
+    std::istringstream words(line);
+    std::string kind;
+    float x = 0.f;
+    float y = 0.f;
+    words >> kind >> x >> y;
+    std::ostringstream out;
+    out.precision(9);
+    out << (kind.rfind("m", 0) == 0 ? "move" : kind) << " " << x + static_cast<float>(dx) << " "
+        << y + static_cast<float>(dy);
+    return out.str();
+}
+
+TEST_F(Replay, AnEditedInputEventIsReportedAtItsOwnFrame) {
     const std::string recording = recordAGame("played.json");
-    const std::regex up("up [0-9.]+ [0-9.]+ 0");
+    const std::regex up("up [0-9.]+ [0-9.]+");
     // Lifting the finger of a tap becomes a cancel: the tap never happened.
     for (int occurrence : {0, 3}) {
-        Edit edit = replaceLine(recording, up, occurrence, "cancel 0");
+        Edit edit = replaceLine(recording, up, occurrence, [](auto&) { return "cancel"; });
         ASSERT_GT(edit.frame, 0u);
         writeFile(path("edited.rec"), edit.text);
         ProcessResult r = zellivan({"--replay", path("edited.rec"), "--headless"});
         EXPECT_EQ(r.exitCode, 1) << "tap " << occurrence;
-        // Checks come every 60 frames; the one after the edit sees the other game.
-        const std::size_t check = (edit.frame + 59) / 60 * 60;
-        EXPECT_NE(r.err.find("at frame " + std::to_string(check) + ": node "), std::string::npos)
+        EXPECT_NE(
+            r.err.find("differs from the recording at frame " + std::to_string(edit.frame) + ": "),
+            std::string::npos)
             << "tap " << occurrence << " in frame " << edit.frame << ": " << r.err;
     }
+}
+
+TEST_F(Replay, ATouchMovedByOnePixelIsReportedAtItsFrame) {
+    const std::string recording = recordAGame("played.json");
+    // A later move repeats the moved point, so the finger is off by a pixel from then on.
+    const std::regex down("down [0-9.]+ [0-9.]+");
+    const std::regex move("m[-+].*");
+    struct Case {
+        const std::regex& line;
+        int occurrence;
+        int dx;
+        int dy;
+    };
+    const Case cases[] = {{down, 0, 1, 0}, {down, 2, 0, -1}, {move, 0, 1, 0}, {move, 40, 0, 1}};
+    for (const Case& c : cases) {
+        std::string edited;
+        Edit edit = replaceLine(recording, c.line, c.occurrence, [&](const std::string& line) {
+            // A move is written as the change from the point before; given whole, it reads the
+            // same way.
+            if (line[0] != 'm')
+                return movedByOnePixel(line, c.dx, c.dy);
+            runner::RecordingParseResult parsed = runner::parseRecording(recording);
+            std::size_t moves = 0;
+            for (const auto& frame : parsed.recording.frames) {
+                for (const auto& event : frame.input) {
+                    if (event.kind == runner::InputEvent::Kind::Move &&
+                        moves++ == static_cast<std::size_t>(c.occurrence)) {
+                        std::ostringstream out;
+                        out.precision(9);
+                        out << "move " << event.point.x + static_cast<float>(c.dx) << " "
+                            << event.point.y + static_cast<float>(c.dy);
+                        return out.str();
+                    }
+                }
+            }
+            return line;
+        });
+        ASSERT_GT(edit.frame, 0u);
+        writeFile(path("edited.rec"), edit.text);
+        ProcessResult r = zellivan({"--replay", path("edited.rec"), "--headless"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("replay: the game differs from the recording at frame " +
+                             std::to_string(edit.frame) + ": the touches differ (here: touch 0 at"),
+                  std::string::npos)
+            << "frame " << edit.frame << ": " << r.err;
+    }
+}
+
+TEST_F(Replay, AKeyPressedNearTheEndIsCaughtAtItsFrame) {
+    const std::string recording = recordAGame("played.json");
+    const std::vector<std::size_t> frameLines = frameLineStarts(recording);
+    ASSERT_GT(frameLines.size(), 100u);
+    // Before the frame 20 from the end; M switches the music, a stored setting, and says so.
+    const std::size_t frame = frameLines.size() - 19;
+    std::string edited = recording;
+    edited.insert(frameLines[frame - 1], "key M\n");
+    writeFile(path("edited.rec"), edited);
+    ProcessResult r = zellivan({"--replay", path("edited.rec"), "--headless"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(
+        r.err.find("replay: the game differs from the recording at frame " + std::to_string(frame) +
+                   ": the stored settings and the scene differ\n" + "replay: at frame " +
+                   std::to_string(frameLines.size()) + ": setting saveMusicKey differs"),
+        std::string::npos)
+        << r.err;
+}
+
+TEST_F(Replay, ACutRecordingIsRefusedBeforeAFrameIsPlayed) {
+    const std::string recording = recordAGame("played.json");
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(recording.begin(), recording.end(), '\n'));
+    const std::vector<std::size_t> frameLines = frameLineStarts(recording);
+    const std::size_t middle = frameLines[frameLines.size() / 2];
+    struct Case {
+        std::string text;
+        std::size_t line;
+    };
+    const Case cases[] = {
+        {recording.substr(0, recording.size() - 1), lines},     // the end line's newline
+        {recording.substr(0, recording.rfind("end ")), lines},  // the end line
+        {recording.substr(0, middle + 3),
+         static_cast<std::size_t>(std::count(
+             recording.begin(), recording.begin() + static_cast<std::ptrdiff_t>(middle), '\n')) +
+             1},  // a frame line
+        {recording.substr(0, middle),
+         static_cast<std::size_t>(std::count(
+             recording.begin(), recording.begin() + static_cast<std::ptrdiff_t>(middle), '\n')) +
+             1},  // between lines
+        // A version 2 file cut in its last frame: "frame 0." is no frame of no time.
+        {"zellivan-recording 2\ndevice 750 1334\nassets 0123456789abcdef\nsettings none\n"
+         "frame 0.0166666675\nframe 0.",
+         6},
+    };
+    for (const Case& c : cases) {
+        writeFile(path("cut.rec"), c.text);
+        fs::remove(path("cut.json"));
+        ProcessResult r =
+            zellivan({"--replay", path("cut.rec"), "--headless", "--dump", path("cut.json")});
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("cut.rec:" + std::to_string(c.line) + ": the recording is cut short"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(path("cut.json"))) << "nothing was played";
+        EXPECT_EQ(r.out.find("Taking Screenshot"), std::string::npos);
+    }
+    EXPECT_TRUE(tmpIsEmpty());
+}
+
+// One minute of play records in at most 60 kB; headless frames are the fixed 1/60 s, and a
+// window's steady step adds a delta only now and then (bench/recording-size measures both).
+TEST_F(Replay, AMinuteOfPlayRecordsInAFewTensOfKilobytes) {
+    ProcessResult r =
+        zellivan({"--headless", "--autoplay", "--games", "3", "--record", path("three.rec")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string recording = readFile(path("three.rec"));
+    const double minutes = static_cast<double>(frameLineStarts(recording).size()) / 3600.0;
+    ASSERT_GT(minutes, 1.0) << "three games last longer than this";
+    EXPECT_LE(static_cast<double>(recording.size()) / minutes, 50'000.0);
+}
+
+TEST_F(Replay, ARecordingLargerThanTheOldLimitPlays) {
+    const std::string recording = recordAGame("played.json");
+    // Replays used to refuse files over 64 MiB, a minute of headless autoplay. Comment lines
+    // make one that large quickly; the replay reads it as it plays.
+    const std::size_t body = frameLineStarts(recording).front();
+    std::string padded = recording.substr(0, body);
+    const std::string comment = "#" + std::string(4000, '.') + "\n";
+    while (padded.size() < (65u << 20))
+        padded += comment;
+    padded += recording.substr(body);
+    writeFile(path("large.rec"), padded);
+    ProcessResult r =
+        zellivan({"--replay", path("large.rec"), "--headless", "--dump", path("large.json")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(path("large.json")), readFile(path("played.json")));
+    fs::remove(path("large.rec"));
 }
 
 TEST_F(Replay, ADamagedRecordingIsAnErrorNamingTheLine) {

@@ -80,7 +80,8 @@ class WindowTest : public ::testing::Test {
     // Where each press of the mouse (touch 0) went down, in device coordinates, as recorded.
     std::vector<std::pair<double, double>> recordedDowns() {
         const std::string rec = readFile(dir_ + "/window.rec");
-        static const std::regex down("\ndown ([-0-9.e]+) ([-0-9.e]+) 0\n");
+        // Touch 0's id goes unsaid.
+        static const std::regex down("\ndown ([-0-9.e]+) ([-0-9.e]+)\n");
         std::vector<std::pair<double, double>> downs;
         for (auto it = std::sregex_iterator(rec.begin(), rec.end(), down);
              it != std::sregex_iterator(); ++it) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "support/Zellivan.h"
@@ -93,8 +94,8 @@ TEST_F(ZellivanHeadless, ARecordingReplaysToTheSameScene) {
                                          "down 50 60 2\nwait 0.1\ncancel 2\nwait 0.2\n")});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
     std::string recording = readFile(path("run.rec"));
-    EXPECT_EQ(recording.rfind("zellivan-recording 2\ndevice 600 900\n", 0), 0u) << recording;
-    EXPECT_NE(recording.find("down 100 200 0\nframe "), std::string::npos) << recording;
+    EXPECT_EQ(recording.rfind("zellivan-recording 3\ndevice 600 900\n", 0), 0u) << recording;
+    EXPECT_TRUE(std::regex_search(recording, std::regex("\ndown 100 200\n[0-9A-Z]"))) << recording;
     EXPECT_NE(recording.find("background\n"), std::string::npos);
 
     // The recording's device is the one played on; another is refused.

@@ -67,8 +67,10 @@ TEST_F(ZellivanOutput, ASignalStopsAHeadlessRunLikeItsEnd) {
         EXPECT_EQ(end["type"], "Scene") << "--dump is written at a signal too";
         std::string recording = readFile(path("run.rec"));
         EXPECT_EQ(recording.rfind("zellivan-recording", 0), 0u);
-        EXPECT_EQ(recording.substr(recording.rfind('\n', recording.size() - 2) + 1, 6), "frame ")
-            << "the recording ends with a whole frame";
+        EXPECT_EQ(recording.substr(recording.rfind('\n', recording.size() - 2) + 1, 4), "end ")
+            << "the recording ends with its end line";
+        ProcessResult replayed = runZellivan({"--demo", "--headless", "--replay", path("run.rec")});
+        EXPECT_EQ(replayed.exitCode, 0) << replayed.err;
     }
 }
 

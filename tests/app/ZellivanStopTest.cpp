@@ -92,8 +92,8 @@ TEST_F(ZellivanStop, ASecondSignalWithTheFirstDoesNotCutTheCleanStopShort) {
             run.start({ZELLIVAN_EXE, "--demo", "--headless", "--data-dir", path("data"), "--frames",
                        "216000", "--dump", path("dump"), "--record", path("run.rec")},
                       kHeadless, "", path("err")));
-        // Under way: its recording holds frames.
-        ASSERT_TRUE(waitForText(path("run.rec"), "\nframe ", 60s)) << readFile(path("err"));
+        // Under way: its recording holds frames (and the check after its 600th).
+        ASSERT_TRUE(waitForText(path("run.rec"), "\ncheck 600\n", 60s)) << readFile(path("err"));
         run.send(signal);
         ASSERT_TRUE(run.waitUntilDelivered(signal, 30s)) << readFile(path("err"));
         run.send(signal);

@@ -13,6 +13,7 @@ import {
 } from './lib.mjs';
 import { run as loadingTests } from './loading-test.mjs';
 import { run as offlineTests } from './offline-test.mjs';
+import { run as replayTests } from './replay-test.mjs';
 import { getCaught, has, popupOf, startLevel, tapScene, throughHowToPlay } from './play.mjs';
 import { run as screenTests } from './screen-test.mjs';
 import { run as storageTests } from './storage-test.mjs';
@@ -224,7 +225,7 @@ async function gameTests({ browser, server }) {
 // Each group on its own browser profile; ZELLIVAN_WEB_TESTS=screen,offline runs only those.
 const groups = {
   game: gameTests, screen: screenTests, offline: offlineTests, storage: storageTests,
-  loading: loadingTests,
+  loading: loadingTests, replay: replayTests,
 };
 const chosen = (process.env.ZELLIVAN_WEB_TESTS || Object.keys(groups).join(',')).split(',');
 const server = await serveSite(site);

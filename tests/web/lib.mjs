@@ -1,7 +1,7 @@
 // What the browser test and the browser benchmark share: a static server for the built site,
 // Debian's chromium started clean, touches sent over the DevTools protocol, and the scene read
 // from the page's dump.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -37,8 +37,9 @@ const TYPES = {
 // Serves the folder on 127.0.0.1 at a free port (or the port given, to serve again where a
 // page was served before); counts the bytes of each file it sends, by name within the site.
 // Files named in `missing` answer 404, as on a host where they failed to upload; those named in
-// `held` are answered only once release() is called, as over a slow network.
-export async function serveSite(root, { missing = [], port = 0, held = [] } = {}) {
+// `held` are answered only once release() is called, as over a slow network; `extra` maps more
+// addresses ("/bug.rec") to their text.
+export async function serveSite(root, { missing = [], port = 0, held = [], extra = {} } = {}) {
   const sent = new Map();
   let waiting = held.length ? [] : null;
   const release = () => {
@@ -48,6 +49,12 @@ export async function serveSite(root, { missing = [], port = 0, held = [] } = {}
   };
   const answer = (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (Object.hasOwn(extra, name)) {
+      sent.set(path.basename(name), (sent.get(path.basename(name)) || 0) + extra[name].length);
+      response.writeHead(200, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' });
+      response.end(extra[name]);
+      return;
+    }
     const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
     if (!file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
@@ -263,6 +270,26 @@ export async function sceneAt(page, fx, fy) {
   const device = await deviceOf(page);
   return { x: fx * device.width, y: fy * device.height };
 }
+
+// The desktop build beside the browser's (ZELLIVAN_DESKTOP names another), run headless.
+export const DESKTOP = process.env.ZELLIVAN_DESKTOP ||
+  path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../build/default/app/zellivan');
+export function runDesktop(args) {
+  const result = spawnSync(DESKTOP, ['--headless', ...args], {
+    encoding: 'utf8', timeout: 300000,
+    env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+  });
+  if (result.error) throw new Error(`${DESKTOP}: ${result.error.message}`);
+  return { code: result.status, out: result.stdout, err: result.stderr };
+}
+
+// Waits for the page's run to end (an autoplay's last game, a replay's verdict): its exit code.
+// (Asked from here: one call that waits minutes would outlast the protocol's own timeout.)
+export function runEnd(page, timeoutMs) {
+  return waitFor(() => page.evaluate(() => window.zellivanExitCode), (code) => code !== undefined,
+    'the end of the run', timeoutMs);
+}
+
 
 // Scene coordinates (origin bottom-left, y up) -> the page's CSS pixels on the canvas, where
 // the game is drawn as large as it fits, centred.

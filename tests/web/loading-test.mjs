@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  Fingers, dump, openGame, pagePoint, sceneAt, serveLikePlayWeb, serveSite, shownTexts, sleep,
-  waitForScene,
+  Fingers, dump, nodes, openGame, pagePoint, sceneAt, serveLikePlayWeb, serveSite, shownTexts,
+  sleep, waitForScene,
 } from './lib.mjs';
 import { has } from './play.mjs';
 
@@ -15,6 +15,10 @@ const LATER = 'zellivan-later.data';
 // it cannot fetch one.
 const GAME_MISSED = /asked for before it arrived|not found|cannot find/;
 const MISSING = new RegExp(`${GAME_MISSED.source}|failed to load`);
+
+// The How to Play pictures in the scene, in name order.
+const pagePictures = (scene) => nodes(scene).map((n) => n.image)
+  .filter((image) => /^Welcome_Flow\d\.png$/.test(image)).sort();
 
 const inFileSystem = (page, file) => page.evaluate((f) => FS.analyzePath(f).exists, file);
 
@@ -41,6 +45,8 @@ export async function run({ step, browser, site, consoleLines }) {
       await waitForScene(page, has('Step One'), 'the first How to Play page');
       assert.equal(await page.evaluate(() => window.zellivanPage.laterAt), null);
       assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), false);
+      // The pages under the first one get their pictures when they arrive.
+      assert.deepEqual(pagePictures(await dump(page)), ['Welcome_Flow1.png']);
       const before = JSON.stringify(shownTexts(await dump(page)));
       const fingers = await Fingers.of(page);
       await fingers.tap(await pagePoint(page, await sceneAt(page, 0.5, 0.5)));
@@ -55,6 +61,8 @@ export async function run({ step, browser, site, consoleLines }) {
       release();
       await page.waitForFunction(() => window.zellivanPage.laterAt !== null, { timeout: 30000 });
       await waitForScene(page, has('Step Two'), 'the held touch to turn the page');
+      assert.deepEqual(pagePictures(await dump(page)),
+        ['Welcome_Flow2.png', 'Welcome_Flow3.png', 'Welcome_Flow4.png']);
       assert.equal(await inFileSystem(page, '/assets/sounds/game_music2.mp3'), true);
       assert.equal(await page.evaluate(() => document.getElementById('later')), null);
     }));

@@ -127,7 +127,79 @@
     if (query.has('autoplay')) args.push('--autoplay', '--games', query.get('autoplay') || '0');
     if (query.has('mute')) args.push('--mute');
     if (query.has('verbose')) args.push('--verbose');
+    recordingArguments(query, args);
     return args;
+  }
+
+  // ?record: the game is recorded as the desktop's --record does, and after a game the page
+  // offers the recording as a file (window.zellivanRecording() returns its text). ?replay=URL:
+  // a recording from this site plays back, in a data folder of its own, so that the player's
+  // records are left alone.
+  var RECORDING_FILE = '/recording.rec';
+  var REPLAY_FILE = '/replay.rec';
+  var MAX_REPLAY_BYTES = 256 * 1024 * 1024;
+  var recordingLink = null;
+
+  var replayDevice = null;
+
+  function recordingArguments(query, args) {
+    if (query.has('replay')) {
+      // The recording says the screen, and the replay keeps to a folder of its own.
+      ['--data-dir', '--device'].forEach(function (option) {
+        if (args.indexOf(option) >= 0) args.splice(args.indexOf(option), 2);
+      });
+      args.push('--replay', REPLAY_FILE);
+    } else if (query.has('record')) {
+      args.push('--record', RECORDING_FILE);
+    }
+  }
+
+  function offerRecording() {
+    if (recordingLink || !window.zellivanRecording) return;
+    recordingLink = document.createElement('a');
+    recordingLink.id = 'recording';
+    recordingLink.href = '#';
+    recordingLink.textContent = 'Save the recording';
+    recordingLink.style.cssText = 'position:absolute;top:8px;left:8px;z-index:2;padding:6px 10px;' +
+      'background:rgba(0,0,0,.6);color:#e8b64c;border-radius:4px;font-size:14px;';
+    // The file is made when it is asked for, so it holds the game up to that moment.
+    recordingLink.addEventListener('click', function () {
+      var text = window.zellivanRecording();
+      if (!text) return;
+      if (recordingLink.href.indexOf('blob:') === 0) URL.revokeObjectURL(recordingLink.href);
+      recordingLink.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      recordingLink.download = 'zellivan-' + new Date().toISOString().replace(/[:.]/g, '-') + '.rec';
+    });
+    document.body.appendChild(recordingLink);
+  }
+
+  // A game is over when its popup shows; the game says so on its standard output.
+  function watchForGameEnd(text) {
+    if (text === 'Showing Gameover popup!' && new URLSearchParams(window.location.search).has('record')) {
+      offerRecording();
+    }
+  }
+
+  // Only a recording of this site plays: a page that fetched any address a link gave it would
+  // let any site make it play (and ask for) whatever it liked.
+  function fetchReplay(address) {
+    var url;
+    try {
+      url = new URL(address, window.location.href);
+    } catch (e) {
+      return Promise.reject(new Error('"' + address + '" is not an address'));
+    }
+    if (url.origin !== window.location.origin) {
+      return Promise.reject(new Error('a recording is replayed only from this site (' +
+        window.location.origin + '), and ' + url.href + ' is from ' + url.origin));
+    }
+    return fetch(url.href, { credentials: 'same-origin', redirect: 'error' }).then(function (response) {
+      if (!response.ok) throw new Error(url.href + ': ' + response.status + ' ' + response.statusText);
+      if (Number(response.headers.get('Content-Length')) > MAX_REPLAY_BYTES) {
+        throw new Error(url.href + ' is larger than ' + MAX_REPLAY_BYTES + ' bytes');
+      }
+      return response.text();
+    });
   }
 
   // What the first frame waits for, the program and the first screen's assets, counts toward the
@@ -343,9 +415,11 @@
   window.Module = {
     canvas: canvas,
     arguments: args,
-    print: function (text) { console.log(text); },
+    print: function (text) { console.log(text); watchForGameEnd(text); },
     printErr: function (text) { console.log(text); },
     zellivanAssets: loads,
+    zellivanWholeAssets: new URLSearchParams(window.location.search).has('record') ||
+      new URLSearchParams(window.location.search).has('replay'),
     instantiateWasm: function (imports, done) {
       instantiate(loads.wasm, imports)
         .then(function (result) { done(result.instance, result.module); })
@@ -355,7 +429,8 @@
     // Right before main: the screen is read as late as it can be, in case the phone turned
     // while the files came (main takes this very array).
     onRuntimeInitialized: function () {
-      device = deviceFor(startingBox(usableArea()));
+      // A replay plays on the screen it was recorded on.
+      device = replayDevice || deviceFor(startingBox(usableArea()));
       window.zellivanPage.device = device;
       fitCanvas();
       args.push.apply(args, commandLine());
@@ -368,10 +443,26 @@
     },
     onRecordsUnavailable: showRecordsNotice,
     onAbort: function (what) { showError('It stopped: ' + what); },
+    onRunEnded: function () {
+      if (new URLSearchParams(window.location.search).has('record')) offerRecording();
+    },
   };
   statusText.textContent = 'Loading…';
-  var script = document.createElement('script');
-  script.src = 'zellivan.js';
-  script.onerror = function () { showError('The game could not be loaded (zellivan.js).'); };
-  document.body.appendChild(script);
+  function startGame() {
+    var script = document.createElement('script');
+    script.src = 'zellivan.js';
+    script.onerror = function () { showError('The game could not be loaded (zellivan.js).'); };
+    document.body.appendChild(script);
+  }
+  var replay = new URLSearchParams(window.location.search).get('replay');
+  if (replay === null) {
+    startGame();
+  } else {
+    fetchReplay(replay).then(function (text) {
+      var screen = /^device (\d+) (\d+)$/m.exec(text.slice(0, 200));
+      if (screen) replayDevice = { width: Number(screen[1]), height: Number(screen[2]) };
+      window.Module.zellivanReplayText = text;
+      startGame();
+    }).catch(function (e) { showError('The recording cannot be replayed: ' + (e.message || e)); });
+  }
 })();

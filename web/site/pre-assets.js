@@ -26,15 +26,19 @@
   Module['preRun'].push(function () {
     var assets = Module['zellivanAssets'];
     addRunDependency('zellivan-assets');
+    // A game recorded or replayed (?record, ?replay) starts with every file there: what it
+    // shows never depends on when one arrived, and the recording's fingerprint of them is whole.
+    var whole = !!Module['zellivanWholeAssets'];
     Promise.all([assets.index, assets.first]).then(function (got) {
       writePack(got[0].packs[0], got[1]);
       later = got[0].packs[1];
-      removeRunDependency('zellivan-assets');
+      if (!whole) removeRunDependency('zellivan-assets');
       return assets.later;
     }).then(function (buffer) {
       writePack(later, buffer);
       laterWritten = true;
-      if (gameWaits) Module['_zellivan_assets_arrived']();
+      if (whole) removeRunDependency('zellivan-assets');
+      else if (gameWaits) Module['_zellivan_assets_arrived']();
     });
   });
 

@@ -197,6 +197,22 @@ Module['preRun'].push(function () {
 
 Module['zellivanSaveRecords'] = zellivanRecordsStore.save;
 
+// A replay's recording, fetched by the page before the game starts (?replay=URL).
+var ZELLIVAN_REPLAY_FILE = '/replay.rec';
+Module['preRun'].push(function () {
+  if (typeof Module['zellivanReplayText'] === 'string') {
+    FS.writeFile(ZELLIVAN_REPLAY_FILE, Module['zellivanReplayText']);
+    delete Module['zellivanReplayText'];
+  }
+});
+
+// The run is over (a replay's verdict, an autoplay's last game): 0, 1 when a replay parted
+// from its recording, 2 when the recording was refused.
+Module['zellivanRunEnded'] = function (exitCode) {
+  window.zellivanExitCode = exitCode;
+  if (Module['onRunEnded']) Module['onRunEnded'](exitCode);
+};
+
 Module['zellivanFirstFrame'] = function () {
   if (Module['onFirstFrame']) Module['onFirstFrame']();
 };
@@ -208,6 +224,12 @@ window.zellivanDump = function () {
 };
 window.zellivanState = function () {
   return JSON.parse(UTF8ToString(Module['_zellivan_state']()));
+};
+// The recording of a page opened with ?record, as a file would hold it if the run ended now;
+// null without one.
+window.zellivanRecording = function () {
+  var text = UTF8ToString(Module['_zellivan_recording']());
+  return text ? text : null;
 };
 window.zellivanFrameStats = function (reset) {
   return JSON.parse(UTF8ToString(Module['_zellivan_frame_stats'](reset ? 1 : 0)));

@@ -1,6 +1,7 @@
 // zellivan for the browser: the desktop runner in the page's canvas, its frames driven by the
 // browser. The page (web/site) keeps the records in IndexedDB and passes the command line.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -30,6 +31,12 @@ std::string& lastText() {
     return text;
 }
 
+// The page's one run, for the calls below; set by main and never cleared (the page ends first).
+runner::Runner*& pageRunner() {
+    static runner::Runner* runner = nullptr;
+    return runner;
+}
+
 }  // namespace
 
 // For the page's tests and benchmarks: the scene as the --dump file has it, and the frames'
@@ -48,6 +55,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_frame_stats(int reset) {
     return lastText().c_str();
 }
 
+// The recording of a page opened with ?record, ending as if the run ended now; "" without one.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_recording() {
+    lastText() = pageRunner() ? pageRunner()->recordingSoFar() : std::string();
+    return lastText().c_str();
+}
+
 // Whether the game runs its frames (not while the page is hidden), and its screen in pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_state() {
     engine::Director* director = engine::Director::getInstanceIfCreated();
@@ -61,6 +74,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_state() {
 }
 
 int main(int argc, char** argv) {
+    // Emscripten answers a umask of 0777 that its file system never applies: a file the runner
+    // makes with the mode the umask leaves (a replay's settings, through a temporary file)
+    // would have none and could not be read back.
+    ::umask(022);
     runner::Options options;
     if (auto exitCode = runner::parseOptions(argc, argv, options))
         return *exitCode;
@@ -76,6 +93,9 @@ int main(int argc, char** argv) {
     runner::Runner runner(options);
     runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });
     runner.setLoopHost([&loop](const runner::FrameStep& step) { loop.run(step); });
+    // A replay's verdict, an autoplay's end: the page and its tests learn the exit code.
+    runner.setRunEndObserver([](int exitCode) { EM_ASM(Module.zellivanRunEnded($0), exitCode); });
+    pageRunner() = &runner;
     return runner.run([](const runner::Options&) -> std::unique_ptr<engine::Application> {
         return std::make_unique<AppDelegate>();
     });

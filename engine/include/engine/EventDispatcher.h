@@ -74,6 +74,8 @@ class EventDispatcher {
     void cancelAllTouches();
     bool isTouchDown(int id) const;
     std::vector<int> getTouchIdsDown() const;
+    // Each touch that is down, in the order it went down, with its last view location.
+    std::vector<std::pair<int, Point>> getTouchesDown() const;
 
   private:
     struct ActiveTouch;

@@ -14,6 +14,8 @@ class Random {
     float nextFloat();
     // Uniform in [-1, 1).
     float nextMinus1To1() { return nextFloat() * 2.f - 1.f; }
+    // Where the sequence stands: a replay checks it against the recording's.
+    std::uint64_t getState() const { return state_; }
 
   private:
     std::uint64_t state_;

@@ -102,6 +102,10 @@ class SettingsStore {
     // How many times the store has changed its folder (a save, a damaged file moved aside): a
     // host that copies the folder elsewhere (the browser's storage) copies it when this moves.
     std::uint64_t getFileChanges() const { return fileChanges_; }
+    // Every value as this process sees it now, by key: "true", "false", an integer, or the type
+    // of an entry that is neither ("<string>"). Reads nothing from the disk (a replay checks
+    // these against the recording's every frame).
+    std::map<std::string, std::string> describeValues() const;
 
     // For a host that keeps the file in a storage of its own, shared with other instances, and
     // must bring the stored copy into the folder before a save can merge with it (the browser,
