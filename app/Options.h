@@ -22,6 +22,9 @@ struct Options {
     std::string dataDir;        // resolved: never empty after parseOptions
     bool dataDirGiven = false;  // a replay uses a private folder unless one was given
     std::string assetsDir;      // resolved; "" when no folder of the game's files was found
+    // The fingerprint of the game's own folder, given by a front end whose files are repacked
+    // from it with the same content for the game (the browser's); "" = hashed from assetsDir.
+    std::string assetsFingerprint;
     bool mute = false;
     int frames = 600;
     std::string scriptFile;

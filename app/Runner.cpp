@@ -105,7 +105,7 @@ int Runner::run(const AppFactory& makeApp) {
         recorder_ = std::make_unique<RecordingWriter>();
         std::string whyNot;
         // Read before the game reads (and perhaps rewrites) its settings.
-        const StartState start = readStartState(options_.dataDir, options_.assetsDir);
+        const StartState start = readStartState(options_);
         if (!recorder_->open(options_.recordFile, options_.device, start, whyNot)) {
             std::fprintf(stderr, "--record: %s\n", whyNot.c_str());
             return 2;

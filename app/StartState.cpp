@@ -98,11 +98,17 @@ std::string fingerprintAssets(const std::string& assetsDir) {
     return hex64(hash);
 }
 
-StartState readStartState(const std::string& dataDir, const std::string& assetsDir) {
+std::string assetsFingerprintOf(const Options& options) {
+    return options.assetsFingerprint.empty() ? fingerprintAssets(options.assetsDir)
+                                             : options.assetsFingerprint;
+}
+
+StartState readStartState(const Options& options) {
     StartState start;
-    start.assets = fingerprintAssets(assetsDir);
+    start.assets = assetsFingerprintOf(options);
     std::string whyNot;
     std::error_code ec;
+    const std::string& dataDir = options.dataDir;
     // A file the store cannot read counts as none: the game starts from its defaults then.
     if (!dataDir.empty() && fs::is_regular_file(settingsPath(dataDir), ec))
         start.settings = readTextFile(settingsPath(dataDir), kMaxRecordedSettingsBytes, whyNot);
@@ -132,7 +138,7 @@ bool ReplayStart::prepare(const std::optional<StartState>& recorded, Options& op
                      "format), so it may play another game\n");
         return true;
     }
-    const std::string assets = fingerprintAssets(options.assetsDir);
+    const std::string assets = assetsFingerprintOf(options);
     if (assets != recorded->assets) {
         std::fprintf(stderr,
                      "replay: this recording was made with other assets (%s, these are %s), so "

@@ -19,8 +19,11 @@ struct Options;
 // name order: 16 hex digits. Where the folder is does not matter, only what it holds.
 std::string fingerprintAssets(const std::string& assetsDir);
 
+// The fingerprint the front end gave, else the assets folder's.
+std::string assetsFingerprintOf(const Options& options);
+
 // The settings file the game is about to read from the data folder, and the assets.
-StartState readStartState(const std::string& dataDir, const std::string& assetsDir);
+StartState readStartState(const Options& options);
 
 class ReplayStart {
   public:

@@ -13,6 +13,10 @@ In the first pack, each PNG's pixel data is stored uncompressed (the same filter
 deflate's stored blocks): the host's brotli then compresses the pixels of the whole pack, some
 8 % smaller over the wire than the pictures' own deflate, and they decode to the same pixels.
 
+The index also gives the fingerprint of ASSETS as the desktop game computes it, since the
+stored pixels change the first pack's PNG bytes but not what the game reads from them: a game
+recorded in the browser then replays on the desktop without a word about other assets.
+
 The same inputs give the same bytes: files in path order, JSON with sorted keys.
 """
 import json
@@ -47,6 +51,38 @@ def all_assets(root):
             if not name.startswith("."):
                 found.append(os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/"))
     return sorted(found)
+
+
+FNV_OFFSET = 0xCBF29CE484222325
+FNV_PRIME = 0x100000001B3
+MASK64 = (1 << 64) - 1
+
+
+def fnv1a(value, data):
+    for byte in data:
+        value = ((value ^ byte) * FNV_PRIME) & MASK64
+    return value
+
+
+def fingerprint(root):
+    """The desktop's hash of a folder: every regular file, hidden ones too, in the order of
+    their paths compared name by name; each as its relative name and a NUL, its size as eight
+    little-endian bytes, then its bytes."""
+    paths = []
+    for folder, dirs, files in os.walk(root):
+        for name in files:
+            full = os.path.join(folder, name)
+            if os.path.isfile(full):
+                paths.append(os.path.relpath(full, root).replace(os.sep, "/"))
+    paths.sort(key=lambda path: path.split("/"))
+    value = FNV_OFFSET
+    for path in paths:
+        with open(os.path.join(root, path), "rb") as f:
+            data = f.read()
+        value = fnv1a(value, path.encode("utf-8") + b"\0")
+        value = fnv1a(value, struct.pack("<Q", len(data)))
+        value = fnv1a(value, data)
+    return f"{value:016x}"
 
 
 def write_if_changed(path, data):
@@ -125,6 +161,7 @@ def main(argv):
     chosen = set(first)
     later = [p for p in everything if p not in chosen]
     index = {
+        "fingerprint": fingerprint(root),
         "wasm": {"name": os.path.basename(wasm), "bytes": os.path.getsize(wasm)},
         "packs": [
             pack(root, sorted(chosen), os.path.join(site, FIRST_PACK), store_pixels=True),

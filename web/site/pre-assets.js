@@ -32,6 +32,8 @@
     Promise.all([assets.index, assets.first]).then(function (got) {
       writePack(got[0].packs[0], got[1]);
       later = got[0].packs[1];
+      // The packs hold the game's files repacked: a recording names the folder they came from.
+      Module['zellivanAssetsFingerprint'] = got[0].fingerprint || '';
       if (!whole) removeRunDependency('zellivan-assets');
       return assets.later;
     }).then(function (buffer) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_state() {
     return lastText().c_str();
 }
 
+// The fingerprint of the folder the packs were made from (zellivan.files.json).
+// clang-format off
+EM_JS(char*, zellivan_assets_fingerprint, (), {
+    var text = Module["zellivanAssetsFingerprint"] || "";
+    var size = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(text, copy, size);
+    return copy;
+});
+// clang-format on
+
+static std::string assetsFingerprintFromThePage() {
+    char* text = zellivan_assets_fingerprint();
+    std::string fingerprint = text;
+    std::free(text);
+    return fingerprint;
+}
+
 int main(int argc, char** argv) {
     // Emscripten answers a umask of 0777 that its file system never applies: a file the runner
     // makes with the mode the umask leaves (a replay's settings, through a temporary file)
@@ -81,6 +100,7 @@ int main(int argc, char** argv) {
     runner::Options options;
     if (auto exitCode = runner::parseOptions(argc, argv, options))
         return *exitCode;
+    options.assetsFingerprint = assetsFingerprintFromThePage();
     if (options.verbose) {
         // No host activity in a browser either: say which calls went nowhere.
         HostBridge::setSkipReporter([](const std::string& method, const std::string& why) {
