@@ -107,7 +107,8 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
                      "Draw every frame whole, without the renderer's shortcuts: the same pixels, "
                      "slower (for drawing bugs)");
     diagnostics.flag("--draw-every-frame", o.drawEveryFrame,
-                     "Headless: draw every frame as a window does, not only those captured");
+                     "Draw every frame, also one nobody sees (headless) or one that repeats "
+                     "the last (a window)");
     cli.set_version_flag("--version", versionLine(), "Print the version and exit")
         ->group(diagnostics.name);
     cli.set_help_flag("-h,--help", "Print this help and exit")->group(diagnostics.name);

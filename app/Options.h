@@ -41,7 +41,7 @@ struct Options {
     bool demo = false;  // the runner's own demo instead of the game (runner tests)
     // Every frame drawn whole, without the renderer's shortcuts (drawing bug reports).
     bool plainDrawing = false;
-    // Headless: draw every frame as a window does, not only those a screenshot needs.
+    // Benchmarks: every frame drawn, one nobody sees (headless) or one that repeats the last.
     bool drawEveryFrame = false;
 };
 

@@ -292,6 +292,8 @@ bool Runner::openDisplay() {
         }
         engine::RenderContext* context = context_.get();
         window_->setViewportSource([context] { return context->getViewport(); });
+        // A frame that repeats the last one is neither drawn nor presented.
+        context_->setSkipsUnchangedFrames(!options_.drawEveryFrame);
     }
     context_->getRenderer().setPlainDrawing(options_.plainDrawing);
     context_->install();

@@ -11,6 +11,7 @@ import {
   Fingers, cats, dump, nodes, openGame, pagePoint, sceneAt, serveSite, shownTexts, sleep, startBrowser,
   storedRecords, waitFor, waitForFirstFrame, waitForScene,
 } from './lib.mjs';
+import { run as drawingTests } from './drawing-test.mjs';
 import { run as loadingTests } from './loading-test.mjs';
 import { run as offlineTests } from './offline-test.mjs';
 import { run as replayTests } from './replay-test.mjs';
@@ -225,7 +226,7 @@ async function gameTests({ browser, server }) {
 // Each group on its own browser profile; ZELLIVAN_WEB_TESTS=screen,offline runs only those.
 const groups = {
   game: gameTests, screen: screenTests, offline: offlineTests, storage: storageTests,
-  loading: loadingTests, replay: replayTests,
+  loading: loadingTests, replay: replayTests, drawing: drawingTests,
 };
 const chosen = (process.env.ZELLIVAN_WEB_TESTS || Object.keys(groups).join(',')).split(',');
 const server = await serveSite(site);

@@ -341,6 +341,32 @@ export class Fingers {
   }
 }
 
+// Counts every WebGL call (window.zellivanGL.calls, by "webgl2.name" or "webgl.name") and notes
+// which contexts the page asked for (window.zellivanGL.asked). For page.evaluateOnNewDocument:
+// it must be in place before the page's own scripts run.
+export function countWebGLCalls() {
+  window.zellivanGL = { asked: [], calls: {} };
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    if (/webgl/.test(type)) window.zellivanGL.asked.push(type);
+    return getContext.call(this, type, ...rest);
+  };
+  for (const [label, kind] of [['webgl2', window.WebGL2RenderingContext],
+    ['webgl', window.WebGLRenderingContext]]) {
+    if (!kind) continue;
+    for (const name of Object.getOwnPropertyNames(kind.prototype)) {
+      const descriptor = Object.getOwnPropertyDescriptor(kind.prototype, name);
+      if (!descriptor || typeof descriptor.value !== 'function' || name === 'constructor') continue;
+      const original = descriptor.value;
+      kind.prototype[name] = function (...args) {
+        const key = `${label}.${name}`;
+        window.zellivanGL.calls[key] = (window.zellivanGL.calls[key] || 0) + 1;
+        return original.apply(this, args);
+      };
+    }
+  }
+}
+
 // A PNG as chromium's screenshots write it (8 bits, RGB or RGBA, not interlaced): its size and
 // its pixels, `channels` bytes each, row after row.
 export function decodePng(png) {

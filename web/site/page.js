@@ -119,7 +119,8 @@
 
   // --- Starting the game ----------------------------------------------------------------
 
-  // Options from the address: ?autoplay[=games], ?mute, ?verbose; the screen from the viewport.
+  // Options from the address: ?autoplay[=games], ?mute, ?verbose, ?draw-every-frame
+  // (benchmarks: even a frame that repeats the last is drawn); the screen from the viewport.
   function commandLine() {
     var args = ['--data-dir', '/zellivan', '--assets', '/assets',
       '--device', device.width + 'x' + device.height];
@@ -127,6 +128,7 @@
     if (query.has('autoplay')) args.push('--autoplay', '--games', query.get('autoplay') || '0');
     if (query.has('mute')) args.push('--mute');
     if (query.has('verbose')) args.push('--verbose');
+    if (query.has('draw-every-frame')) args.push('--draw-every-frame');
     recordingArguments(query, args);
     return args;
   }

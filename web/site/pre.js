@@ -237,3 +237,40 @@ window.zellivanFrameStats = function (reset) {
 window.zellivanRecords = function () {
   return Object.assign({}, zellivanRecordsStore.counts);
 };
+
+// SDL asks whether its framebuffer is complete each time it changes render target; Chromium
+// answers only once its GPU process has done everything queued before (a frame's drawing, some
+// milliseconds to tens of them). A framebuffer holding the texture it was found complete with is
+// complete again, until that texture is given new storage.
+(function keepCompleteFramebuffers() {
+  var COMPLETE = 0x8CD5, READ_FRAMEBUFFER = 0x8CA8, READ_BINDING = 0x8CAA, DRAW_BINDING = 0x8CA6;
+  var COLOR_ATTACHMENT0 = 0x8CE0, OBJECT_NAME = 0x8CD1, TEXTURE_BINDING_2D = 0x8069;
+  [window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (kind) {
+    if (!kind) return;
+    var proto = kind.prototype;
+    var completeWith = new WeakMap();  // texture -> the framebuffers found complete holding it
+    var check = proto.checkFramebufferStatus;
+    proto.checkFramebufferStatus = function (target) {
+      var framebuffer = this.getParameter(target === READ_FRAMEBUFFER ? READ_BINDING : DRAW_BINDING);
+      var texture = framebuffer &&
+        this.getFramebufferAttachmentParameter(target, COLOR_ATTACHMENT0, OBJECT_NAME);
+      var known = texture && completeWith.get(texture);
+      if (known && known.has(framebuffer)) return COMPLETE;
+      var status = check.call(this, target);
+      if (status === COMPLETE && texture) {
+        if (!known) completeWith.set(texture, known = new WeakSet());
+        known.add(framebuffer);
+      }
+      return status;
+    };
+    ['texImage2D', 'texStorage2D', 'copyTexImage2D'].forEach(function (name) {
+      var respecify = proto[name];
+      if (!respecify) return;
+      proto[name] = function () {
+        var texture = this.getParameter(TEXTURE_BINDING_2D);
+        if (texture) completeWith.delete(texture);
+        return respecify.apply(this, arguments);
+      };
+    });
+  });
+})();

@@ -22,8 +22,8 @@
 namespace {
 
 // The page asks for these between frames; one of each lives as long as the page.
-web::FrameStats& frameStats() {
-    static web::FrameStats stats;
+runner::FrameStats& frameStats() {
+    static runner::FrameStats stats;
     return stats;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,20 @@ class RenderContext {
     // the scene are forgotten, and with none left composing stops and its memory goes.
     void composeAheadWithout(const std::vector<Node*>& nodes);
 
+    // A frame that would draw exactly what the last one drew (the same quads, pictures and
+    // colours, told from what it queues, never from its pixels) is neither drawn nor presented:
+    // the target keeps the last frame, which screen captures read. On for a window, off headless.
+    void setSkipsUnchangedFrames(bool skip);
+    bool skipsUnchangedFrames() const { return skipsUnchanged_; }
+    std::uint64_t getFramesSkipped() const { return framesSkipped_; }
+    // The window shows the last drawn frame again, nothing drawn: for when the system asks (an
+    // expose, a resize, a return from the background). Nothing happens headless or before the
+    // first frame.
+    void presentAgain();
+    std::uint64_t getRepaints() const { return repaints_; }
+    // After render targets lost their pixels (a driver reset): the next frame is drawn whole.
+    void forgetTargetPixels();
+
     void setClearColor(const Color4B& color) { clearColor_ = color; }
     const Color4B& getClearColor() const { return clearColor_; }
 
@@ -102,6 +117,7 @@ class RenderContext {
     RenderContext() = default;
     bool initRenderer(SDL_Window* window, bool vsync);
     void drawHook(Scene* scene);
+    bool repeatsShownFrame();
     void presentLetterboxed();
     void composeAheadIfAsked(Scene* scene);
     void updateViewport();
@@ -124,6 +140,10 @@ class RenderContext {
     std::uint64_t framesDrawn_ = 0;
     std::vector<RefPtr<Node>> composeWithout_;
     bool composingAhead_ = false;
+    bool skipsUnchanged_ = false;
+    std::optional<std::uint64_t> shown_;  // the signature of the frame the target holds
+    std::uint64_t framesSkipped_ = 0;
+    std::uint64_t repaints_ = 0;
     void (*glFlush_)() = nullptr;  // the GL renderer's, to submit headless frames
 };
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,13 @@ class Renderer {
     void clearTarget(const Color4B& color);
     // Flushes the batch; the caller presents or reads back.
     void endFrame();
+    // A digest of what the frame has queued (sdl/FrameSignature.h): two frames with the same one
+    // draw the same pixels. Nullopt once something of the frame went to its target (a clip,
+    // another target, a clear) or when it draws a render target.
+    std::optional<std::uint64_t> frameSignature() const;
+    // Instead of endFrame, for a frame that would draw what its target shows already: its quads
+    // are dropped and nothing is drawn; the work left for quiet frames goes on.
+    void skipFrame();
 
     // texture may be null: a flat coloured quad.
     void drawQuad(Texture2D* texture, const QuadVertex corners[4], const Color4B& color,

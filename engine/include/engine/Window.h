@@ -48,7 +48,9 @@ class Window {
     std::function<void(const KeyEvent&)> onKey;
     std::function<void(int pixelWidth, int pixelHeight)> onResize;
 
-    // Handles every pending event; false once the user asked to quit.
+    // Handles every pending event; false once the user asked to quit. When the system lost some
+    // of what the window showed (an expose, a resize, a return), the installed render context
+    // presents its last frame again.
     bool pumpEvents();
     bool isQuitRequested() const { return quitRequested_; }
     bool isInBackground() const { return background_; }
@@ -102,6 +104,7 @@ class Window {
     Point clampToDeviceScreen(const Point& viewPoint) const;
     void cancelAllTouches();
     void readPressSdlDropped();
+    void repaint();
     void toggleDisplayCover();
 
     SDL_Window* window_ = nullptr;
@@ -113,6 +116,7 @@ class Window {
     bool minimised_ = false;
     bool background_ = false;
     bool mouseDown_ = false;
+    bool repaintAsked_ = false;  // the system lost some of what the window showed
     StaleButton staleButton_ = StaleButton::None;
     std::map<std::int64_t, int> fingerIds_;  // SDL finger id -> touch id (from 1)
     // Full screen without a window manager: the window covers the display, and goes back to

@@ -173,6 +173,7 @@ std::unique_ptr<RenderContext> RenderContext::createForWindow(SDL_Window* window
     std::unique_ptr<RenderContext> context(new RenderContext());
     context->screenSize_ = screenSize;
     context->headless_ = false;
+    context->skipsUnchanged_ = true;
     context->window_ = window;
     if (!context->initRenderer(window, vsync)) {
         return nullptr;
@@ -189,6 +190,14 @@ bool RenderContext::initRenderer(SDL_Window* window, bool vsync) {
         flags |= SDL_RENDERER_PRESENTVSYNC;
     }
     sdlRenderer_ = SDL_CreateRenderer(window, -1, flags);
+    int profile = 0, major = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    if (!sdlRenderer_ && profile == SDL_GL_CONTEXT_PROFILE_ES && major >= 3) {
+        // A window that asked for ES 3 (WebGL 2) where there is only ES 2 (WebGL 1).
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        sdlRenderer_ = SDL_CreateRenderer(window, -1, flags);
+    }
     if (!sdlRenderer_) {
         static bool reported = false;
         if (!reported) {
@@ -301,6 +310,13 @@ void RenderContext::drawScene(Scene* scene) {
     if (scene) {
         scene->visit(*renderer_, AffineTransform::IDENTITY);
     }
+    if (repeatsShownFrame()) {
+        renderer_->skipFrame();
+        composeAheadIfAsked(scene);
+        renderer_->popRenderTarget();
+        ++framesSkipped_;
+        return;
+    }
     renderer_->endFrame();
     composeAheadIfAsked(scene);
     renderer_->popRenderTarget();
@@ -354,6 +370,37 @@ void RenderContext::composeAheadIfAsked(Scene* scene) {
     for (std::size_t i = 0; i < composeWithout_.size(); ++i) {
         composeWithout_[i]->setVisible(shown[i]);
     }
+}
+
+// Decided before anything of the frame is drawn: the target holds the last frame drawn, and the
+// window shows it.
+bool RenderContext::repeatsShownFrame() {
+    if (!skipsUnchanged_) {
+        return false;
+    }
+    const std::optional<std::uint64_t> signature = renderer_->frameSignature();
+    const bool repeats = hasFrame_ && signature && shown_ == signature;
+    shown_ = signature;
+    return repeats;
+}
+
+void RenderContext::setSkipsUnchangedFrames(bool skip) {
+    skipsUnchanged_ = skip;
+    shown_.reset();
+}
+
+void RenderContext::presentAgain() {
+    if (headless_ || !hasFrame_) {
+        return;
+    }
+    presentLetterboxed();
+    ++repaints_;
+}
+
+void RenderContext::forgetTargetPixels() {
+    renderer_->forgetTargetPixels();
+    shown_.reset();
+    hasFrame_ = false;
 }
 
 void RenderContext::updateViewport() {

@@ -13,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
+#include "sdl/FrameSignature.h"
 #include "sdl/Occlusion.h"
 #include "sdl/RenderBatch.h"
 #include "sdl/TextureCopier.h"
@@ -202,6 +203,25 @@ void Renderer::endFrame() {
     still_->usedThisFrame = 0;
     drawCallsLastFrame_ = drawCallsThisFrame_;
     drawCallsThisFrame_ = 0;
+}
+
+std::optional<std::uint64_t> Renderer::frameSignature() const {
+    if (!still_->firstRunPending || targetStack_.empty() ||
+        targetStack_.size() != still_->frameDepth) {
+        return std::nullopt;
+    }
+    return signFrame(batch_->pending, targetStack_.back().texture, getTargetSize(),
+                     still_->frameClear);
+}
+
+// The target and the still layer keep what the last frame drawn left them.
+void Renderer::skipFrame() {
+    batch_->pending.clear();
+    still_->firstRunPending = false;
+    // Nothing drawn: a quiet frame, whose work for later goes on.
+    areaDrawnLastFrame_ = 0.f;
+    areaDrawnThisFrame_ = 0.f;
+    workWhileIdle();
 }
 
 namespace {

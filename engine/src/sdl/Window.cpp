@@ -58,10 +58,19 @@ std::unique_ptr<Window> Window::create(const std::string& title, const Size& dev
     // A finger must not also arrive as the mouse; we filter synthesised events ourselves too.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 where the browser has it (RenderContext falls back to WebGL 1; both copy the
+    // renderer's still layer through the driver). SDL's GLES renderer keeps a window that is made
+    // for GL with an ES 3 context; otherwise it makes the window again for ES 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    flags |= SDL_WINDOW_OPENGL;
+#endif
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         static_cast<int>(size.width), static_cast<int>(size.height),
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+                         static_cast<int>(size.width), static_cast<int>(size.height), flags);
     if (!window) {
         logError("Window: SDL_CreateWindow failed: %s", SDL_GetError());
         return nullptr;
@@ -231,7 +240,18 @@ bool Window::pumpEvents() {
         handleEvent(event);
     if (staleButton_ != StaleButton::None)
         readPressSdlDropped();
+    if (repaintAsked_)
+        repaint();
     return !quitRequested_;
+}
+
+// A frame that changes nothing is not presented again, so what the system lost of the window
+// (covered, resized, hidden) is shown again now, paused or not.
+void Window::repaint() {
+    repaintAsked_ = false;
+    RenderContext* context = RenderContext::getInstalled();
+    if (context && context->getWindow() == window_)
+        context->presentAgain();
 }
 
 Window::StaleButtonStep Window::stepStaleButton(StaleButton state, bool sdlDown, bool reallyDown) {
@@ -291,7 +311,7 @@ void Window::handleEvent(const SDL_Event& event) {
         case SDL_RENDER_DEVICE_RESET:
             // Render targets lost their pixels: the renderer may not count on what they held.
             if (RenderContext* context = RenderContext::getInstalled())
-                context->getRenderer().forgetTargetPixels();
+                context->forgetTargetPixels();
             break;
         default:
             break;
@@ -326,6 +346,19 @@ void Window::handleWindowEvent(const SDL_Event& event) {
                 Size pixels = getPixelSize();
                 onResize(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
             }
+            break;
+        default:
+            break;
+    }
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            repaintAsked_ = true;
             break;
         default:
             break;
