@@ -283,6 +283,7 @@ void GameplayScene::loadNextLevel(engine::Node* /*node*/, void* /*data*/) {
     if (isFirstLevel() && gameOver) {
         engine::logLine("Showing Gameover popup!");
         newGamePending = true;
+        keepWelcomePagesUploaded(true);
         PopupDispatcher::getInstance()->showGameCompletePopup(
             "Game Over", "Ok", finalScore, &GameplayScene::enteringLevel, this, nullptr);
         return;
@@ -291,6 +292,7 @@ void GameplayScene::loadNextLevel(engine::Node* /*node*/, void* /*data*/) {
 }
 
 void GameplayScene::enteringLevel(engine::Node* /*node*/, void* /*data*/) {
+    keepWelcomePagesUploaded(false);
     keepBackgroundsUploaded();
     PopupDispatcher::keepGameCompleteBackingUploaded();
     const bool newGame = isFirstLevel() && !atTitle;

@@ -107,6 +107,8 @@ class GameplayScene : public BaseScene {
     void addWelcomeFlowStep(const std::string& title, const std::string& text,
                             const std::string& image, engine::Sprite* backing);
     void welcomeFlowTapped(engine::Node* sender);
+    void composeNextWelcomePage();
+    void keepWelcomePagesUploaded(bool keep);
     void showHowToPlayTips();
 
     // --- Read-outs (tests) --------------------------------------------------------------------

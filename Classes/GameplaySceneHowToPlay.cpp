@@ -14,7 +14,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/RenderContext.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ struct WelcomePage {
 };
 
 constexpr const char* kWelcomeTitle = "How to Play";
+constexpr const char* kWelcomeBacking = "welcomeFlowBacking.png";
 constexpr WelcomePage kWelcomePages[GameplayScene::kWelcomeSteps] = {
     {"Step One: Tap and hold screen", "Welcome_Flow1.png"},
     {"Step Two: Cats chase finger", "Welcome_Flow2.png"},
@@ -99,7 +102,7 @@ void GameplayScene::showHowToPlayTutorial(engine::Node* /*sender*/) {
     backingConfig.zOrder = kOverlayZOrder;
     for (int step = kWelcomeSteps - 1; step >= 0; --step) {
         welcomeSteps[static_cast<std::size_t>(step)] =
-            uibuilder::addImage("welcomeFlowBacking.png", kCentre, this, backingConfig);
+            uibuilder::addImage(kWelcomeBacking, kCentre, this, backingConfig);
     }
     for (int step = 0; step < kWelcomeSteps; ++step) {
         const WelcomePage& page = kWelcomePages[step];
@@ -109,6 +112,7 @@ void GameplayScene::showHowToPlayTutorial(engine::Node* /*sender*/) {
     for (engine::Sprite* backing : welcomeSteps) {
         ScaleManager::getInstance()->applyUniversalScale(backing, true, 1.f, true, true);
     }
+    composeNextWelcomePage();
 }
 
 void GameplayScene::addWelcomeFlowStep(const std::string& title, const std::string& text,
@@ -132,6 +136,7 @@ void GameplayScene::welcomeFlowTapped(engine::Node* /*sender*/) {
         return;
     }
     removeAndClear(welcomeSteps[static_cast<std::size_t>(top)]);
+    composeNextWelcomePage();
     if (top < kWelcomeSteps - 1) {
         return;
     }
@@ -141,6 +146,42 @@ void GameplayScene::welcomeFlowTapped(engine::Node* /*sender*/) {
     if (tapToBeginLabel) {
         tapToBeginLabel->setString("Tap to Begin");
     }
+}
+
+// The popup's Help shows the pages in the frame it is pressed: while the popup is up their
+// pictures go up a few rows a frame, and they are let go when the next game starts.
+void GameplayScene::keepWelcomePagesUploaded(bool keep) {
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    auto apply = [cache, keep](const char* name) {
+        if (keep) {
+            cache->keepUploaded(name);
+        } else {
+            cache->letGo(name);
+        }
+    };
+    apply(kWelcomeBacking);
+    for (const WelcomePage& page : kWelcomePages) {
+        apply(page.image);
+    }
+}
+
+// The tap that takes the page on top away shows the one under it in a frame too short to draw
+// it: it is composed ahead while the page is read. Under the last page is the title, whose
+// prompt changes with that tap: nothing to compose.
+void GameplayScene::composeNextWelcomePage() {
+    engine::RenderContext* context = engine::RenderContext::getInstalled();
+    if (!context) {
+        return;
+    }
+    int top = 0;
+    while (top < kWelcomeSteps && !welcomeSteps[static_cast<std::size_t>(top)]) {
+        ++top;
+    }
+    if (top >= kWelcomeSteps - 1) {
+        context->composeAheadWithout({});
+        return;
+    }
+    context->composeAheadWithout({welcomeSteps[static_cast<std::size_t>(top)]});
 }
 
 // --- Tips -------------------------------------------------------------------------------------

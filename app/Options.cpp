@@ -64,10 +64,6 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     // Hidden: the runner's tests drive its small demo instead of the game. (First, so that
     // --help's last group is a shown one and ends without a second blank line.)
     cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
-    // Hidden: benchmarks draw (and present) every frame.
-    cli.add_flag("--draw-every-frame", o.drawEveryFrame,
-                 "Draw every frame, also one nobody sees or one that repeats the last")
-        ->group("");
 
     OptionGroup playing{cli, "Playing"};
     playing.option("--device", device, "WxH",
@@ -107,6 +103,12 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
                      "--replay)");
     diagnostics.flag("--verbose", o.verbose,
                      "Log input events, skipped host calls and the assets folder to stderr");
+    diagnostics.flag("--plain-drawing", o.plainDrawing,
+                     "Draw every frame whole, without the renderer's shortcuts: the same pixels, "
+                     "slower (for drawing bugs)");
+    diagnostics.flag("--draw-every-frame", o.drawEveryFrame,
+                     "Draw every frame, also one nobody sees (headless) or one that repeats "
+                     "the last (a window)");
     cli.set_version_flag("--version", versionLine(), "Print the version and exit")
         ->group(diagnostics.name);
     cli.set_help_flag("-h,--help", "Print this help and exit")->group(diagnostics.name);

@@ -30,6 +30,7 @@
 #include "engine/PortableMath.h"
 #include "engine/Ref.h"
 #include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/ScreenCapture.h"
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrame.h"
@@ -312,6 +313,7 @@ bool Runner::openDisplay() {
         // A frame that repeats the last one is neither drawn nor presented.
         context_->setSkipsUnchangedFrames(!options_.drawEveryFrame);
     }
+    context_->getRenderer().setPlainDrawing(options_.plainDrawing);
     context_->install();
     return true;
 }

@@ -1,27 +1,31 @@
 // GameReplayBench: what a whole game costs. Replays autoplayed games headless (by default
-// bench/data/autoplay-750x1334.rec and bench/data/autoplay.rec, recorded at 750 x 1334 and
-// 1080 x 1920), each replay in a fresh process and a fresh data folder (in /dev/shm when there is
-// one, so that the disk's sync time on a settings write is not counted) so the game's random
-// numbers and records start as they did when recorded: a few times drawing only the frames a
-// screenshot needs (the logic), a few times drawing every frame at each llvmpipe thread count.
-// Prints each frame's cost (mean, 99th percentile, busiest, and the busiest frames with what
-// they drew), SDL2 alone on the same pictures (RawSceneBench, beside this program) as a floor,
-// the time from start to the first drawn frame and the peak memory. It measures; it never fails
-// on a time.
+// bench/data/autoplay.rec, autoplay-1440x2560.rec and autoplay-2160x3840.rec, recorded at
+// 1080 x 1920, 1440 x 2560 and 2160 x 3840 in a fresh data folder, so the How to Play pages come
+// first), each replay in a fresh process and a fresh data folder (in /dev/shm when there is one,
+// so that the disk's sync time on a settings write is not counted) so the game's random numbers
+// and records start as they did when recorded: a few times drawing only the frames a screenshot
+// needs (the logic), a few times drawing every frame at each llvmpipe thread count. Prints each
+// frame's cost (mean, 99th percentile, busiest, and the busiest frames with what they drew)
+// against the goals, SDL2 alone on the same pictures (RawSceneBench, beside this program) as a
+// floor, the time from start to the first drawn frame, and the peak memory: of the replays, and
+// of three games autoplayed headless at 1080 x 1920 (and in a window under a private Xvfb with
+// --window-memory). It measures; it never fails on a time.
 //
-//   GameReplayBench [--runs N] [--slowest N] [--threads 2,4] [--baseline OLD] [RECORDING...]
+//   GameReplayBench [--runs N] [--slowest N] [--threads 2,4] [--baseline OLD] [--window-memory]
+//                   [RECORDING...]
 //
 // --threads: the LP_NUM_THREADS values to replay at (each child gets it in its environment
 // before the GL driver loads). --baseline: an older build's GameReplayBench, whose replays run
-// round by round with this build's, so that before and after meet the same load. --slowest N
-// lists the N costliest frames of each setting (default 5).
+// round by round with this build's, so that before and after meet the same load (its zellivan
+// is looked for beside it, or in ../app). --slowest N lists the N costliest frames of each
+// setting (default 5).
 //
 // Re-record the game after a change to the game's rules (the replay would diverge), in a fresh
 // data folder as the replay uses one:
 //   zellivan --headless --device 1080x1920 --data-dir "$(mktemp -d)" --autoplay --games 2
 //            --record bench/data/autoplay.rec
-// Two games: the first ends in level 1, the second in level 5 with six cats. A recording that
-// no longer matches the game writes fewer screenshots than it has games.
+// (autoplay-1440x2560.rec is one game, autoplay-2160x3840.rec two.) A recording that no longer
+// matches the game writes fewer screenshots than it has games.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,11 +65,35 @@ namespace fs = std::filesystem;
 constexpr double kBudgetSeconds = 1.0 / 60.0;
 constexpr double kLogicGoal = 0.01;
 constexpr double kFirstFrameGoalSeconds = 0.3;
-constexpr double kMemoryGoalMB = 150.0;
+// Three games autoplayed at 1080 x 1920: headless, and in a window.
+constexpr double kHeadlessMemoryGoalMB = 140.0;
+constexpr double kWindowMemoryGoalMB = 150.0;
 
 double monotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The strings as a null-terminated array for exec (they must outlive it).
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts a program (looked for on PATH) with one of its outputs sent to /dev/null; 0 when it
+// could not be started.
+pid_t spawnSilenced(std::vector<std::string> args, char* const* envp, int silenced) {
+    std::vector<char*> argv = pointersTo(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, silenced, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
 }
 
 // --- The child: one replay ------------------------------------------------------------------
@@ -221,10 +250,7 @@ bool readReplay(const std::string& path, Replay& replay) {
 bool spawnWithThreads(const std::vector<std::string>& args, int threads, const char* out,
                       double* start = nullptr) {
     std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& arg : copy)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(copy);
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -411,12 +437,15 @@ std::string ms(double seconds) {
     return text;
 }
 
-// What one device size at one thread count is to reach, where the goals name it.
+// What one device size at one thread count is to reach, where the goals name it (0: no goal).
 struct FrameGoal {
     int width, height, threads;
-    double meanMs, busiestMs;
+    double p99Ms, busiestMs;
 };
-constexpr FrameGoal kFrameGoals[] = {{1080, 1920, 2, 8.0, 16.7}, {1080, 1920, 4, 5.0, 10.0}};
+constexpr FrameGoal kFrameGoals[] = {{1080, 1920, 2, 0.0, 12.0},
+                                     {1080, 1920, 4, 0.0, 8.0},
+                                     {1440, 2560, 2, 10.0, 16.7},
+                                     {2160, 3840, 2, 16.7, 33.0}};
 
 struct Setting {
     std::string recording;
@@ -468,18 +497,21 @@ void reportSetting(const Setting& s, int slowest) {
             "\n  (floor: one opaque screen-size picture copied 1:1; plain: the room scaled "
             "every frame, and under a popup's plate and backing; first-page: the first How to "
             "Play page's backing and picture over the room already scaled, art a first start's "
-            "first frame cannot do without)\n");
+            "first frame cannot do without; popup-coming: the plate and the popup's backing "
+            "alone, what a frame of the popup fading in cannot do without)\n");
     }
     for (const FrameGoal& goal : kFrameGoals) {
         if (goal.width == s.width && goal.height == s.height && goal.threads == s.threads) {
-            std::printf("  mean <= %.1f ms: %s (%.3f ms); busiest <= %.1f ms: %s (%.3f ms)",
-                        goal.meanMs, verdict(after.mean * 1e3 <= goal.meanMs), after.mean * 1e3,
-                        goal.busiestMs, verdict(after.busiest * 1e3 <= goal.busiestMs),
-                        after.busiest * 1e3);
+            std::printf(" ");
+            if (goal.p99Ms > 0.0)
+                std::printf(" p99 <= %.1f ms: %s (%.3f ms);", goal.p99Ms,
+                            verdict(after.p99 * 1e3 <= goal.p99Ms), after.p99 * 1e3);
+            std::printf(" busiest <= %.1f ms: %s (%.3f ms)", goal.busiestMs,
+                        verdict(after.busiest * 1e3 <= goal.busiestMs), after.busiest * 1e3);
             if (s.raw.of("floor") > 0.0)
                 std::printf("; floor %.3f ms", s.raw.of("floor"));
-            if (s.raw.of("first-page") > 0.0)
-                std::printf(", first page's art alone %.3f ms", s.raw.of("first-page"));
+            if (s.raw.of("popup-coming") > 0.0)
+                std::printf(", popup coming in alone %.3f ms", s.raw.of("popup-coming"));
             std::printf("\n");
         }
     }
@@ -497,11 +529,10 @@ void reportLogic(const Series& logic, const Series& drawing, const char* who) {
     std::printf(
         "  %-10s logic mean %s ms, busiest %s ms (%s: 1 %% of the budget); start to "
         "first drawn frame %.3f s (%s: 0.3 s); peak memory %.1f MB logic, %.1f MB "
-        "drawing (%s: 150 MB)\n",
+        "drawing every frame\n",
         who, ms(l.mean).c_str(), ms(l.busiest).c_str(),
         verdict(l.busiest < kLogicGoal * kBudgetSeconds), drawing.firstDrawn,
-        verdict(drawing.firstDrawn <= kFirstFrameGoalSeconds), logic.peakMB, drawing.peakMB,
-        verdict(std::max(logic.peakMB, drawing.peakMB) < kMemoryGoalMB));
+        verdict(drawing.firstDrawn <= kFirstFrameGoalSeconds), logic.peakMB, drawing.peakMB);
 }
 
 std::vector<int> parseThreads(const char* list) {
@@ -512,6 +543,91 @@ std::vector<int> parseThreads(const char* list) {
         if (int t = std::atoi(item.c_str()); t > 0 && t <= 64)
             threads.push_back(t);
     return threads;
+}
+
+// --- Peak memory of autoplayed games ------------------------------------------------------------
+
+// The zellivan beside a GameReplayBench, or in ../app of a build tree; "" when neither is there.
+std::string zellivanBeside(const std::string& bench) {
+    const fs::path dir = fs::path(bench).parent_path();
+    for (const fs::path& candidate : {dir / "zellivan", dir / ".." / "app" / "zellivan"}) {
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+// Max RSS in MB of zellivan autoplaying three games at 1080 x 1920 in a fresh data folder:
+// headless, or in a window on the X display given. 0 when it failed.
+double autoplayPeakMB(const std::string& zellivan, const std::string& display) {
+    const std::string dir = makeTempDir();
+    if (dir.empty() || zellivan.empty())
+        return 0.0;
+    std::vector<std::string> args = {zellivan,   "--autoplay", "--games",    "3",
+                                     "--device", "1080x1920",  "--data-dir", dir + "/data"};
+    args.push_back(display.empty() ? "--headless" : "--mute");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    if (!display.empty()) {
+        env.push_back("DISPLAY=" + display);
+        env.push_back("SDL_VIDEODRIVER=x11");
+    }
+    std::vector<char*> envp = pointersTo(env);
+    const pid_t pid = spawnSilenced(args, envp.data(), STDOUT_FILENO);
+    double peak = 0.0;
+    if (pid > 0) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (peak == 0.0)
+        std::fprintf(stderr, "the autoplay of %s %s failed\n", zellivan.c_str(),
+                     display.empty() ? "headless" : "in a window");
+    return peak;
+}
+
+// A private X server for the window's figure, on a display it picks itself; "" when there is no
+// Xvfb. The server goes with the pid when killed.
+std::string startXvfb(pid_t& pid) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const std::string fd = std::to_string(fds[1]);
+    pid = spawnSilenced(
+        {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, environ,
+        STDERR_FILENO);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+struct MemoryFigures {
+    double headless = 0.0;
+    double window = 0.0;
+    void addHeadless(double mb) { headless = headless == 0.0 ? mb : std::min(headless, mb); }
+};
+
+void reportMemory(const char* who, const MemoryFigures& m, bool window) {
+    std::printf("  %-10s headless %.1f MB (%s: %.0f MB)", who, m.headless,
+                verdict(m.headless > 0.0 && m.headless <= kHeadlessMemoryGoalMB),
+                kHeadlessMemoryGoalMB);
+    if (window)
+        std::printf(", window %.1f MB (%s: %.0f MB)", m.window,
+                    verdict(m.window > 0.0 && m.window <= kWindowMemoryGoalMB),
+                    kWindowMemoryGoalMB);
+    std::printf("\n");
 }
 
 double loadAverage() {
@@ -530,6 +646,7 @@ int main(int argc, char** argv) {
     int slowest = 5;
     std::vector<int> threads = {2, 4};
     std::string baseline;
+    bool windowMemory = false;
     std::vector<std::string> recordings;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
@@ -540,13 +657,16 @@ int main(int argc, char** argv) {
             threads = parseThreads(argv[++i]);
         } else if (std::strcmp(argv[i], "--baseline") == 0 && i + 1 < argc) {
             baseline = fs::absolute(argv[++i]).string();
+        } else if (std::strcmp(argv[i], "--window-memory") == 0) {
+            windowMemory = true;
         } else {
             recordings.push_back(fs::absolute(argv[i]).string());
         }
     }
     if (recordings.empty()) {
-        recordings = {ZELLIVAN_SOURCE_DIR "/bench/data/autoplay-750x1334.rec",
-                      ZELLIVAN_SOURCE_DIR "/bench/data/autoplay.rec"};
+        recordings = {ZELLIVAN_SOURCE_DIR "/bench/data/autoplay.rec",
+                      ZELLIVAN_SOURCE_DIR "/bench/data/autoplay-1440x2560.rec",
+                      ZELLIVAN_SOURCE_DIR "/bench/data/autoplay-2160x3840.rec"};
     }
     if (threads.empty()) {
         std::fprintf(stderr, "--threads: expected a list such as 2,4\n");
@@ -574,6 +694,7 @@ int main(int argc, char** argv) {
     }
     // Logic replays (they draw only screenshot frames), at the first thread count.
     std::vector<Series> logicAfter(recordings.size()), logicBefore(recordings.size());
+    MemoryFigures memoryAfter, memoryBefore;
     const double loadAtStart = loadAverage();
     // Round by round, every build and setting once, so a change in the machine's load falls
     // on all of them alike.
@@ -602,8 +723,27 @@ int main(int argc, char** argv) {
                 fs::remove_all(fs::path(out).parent_path(), ec);
             }
         }
+        memoryAfter.addHeadless(autoplayPeakMB(zellivanBeside(self), ""));
+        if (!baseline.empty())
+            memoryBefore.addHeadless(autoplayPeakMB(zellivanBeside(baseline), ""));
         std::fprintf(stderr, "GameReplayBench: round %d of %d done (load average %.1f)\n", run + 1,
                      runs, loadAverage());
+    }
+    // A window plays in real time, three minutes a game: once for each build.
+    if (windowMemory) {
+        pid_t xvfb = 0;
+        const std::string display = startXvfb(xvfb);
+        if (display.empty()) {
+            std::fprintf(stderr, "--window-memory: no Xvfb\n");
+        } else {
+            if (!baseline.empty())
+                memoryBefore.window = autoplayPeakMB(zellivanBeside(baseline), display);
+            memoryAfter.window = autoplayPeakMB(zellivanBeside(self), display);
+        }
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
     }
 
     std::printf(
@@ -628,5 +768,9 @@ int main(int argc, char** argv) {
             reportLogic(logicBefore[r], drawn->before, "before");
         reportLogic(logicAfter[r], drawn->after, baseline.empty() ? "this build" : "after");
     }
+    std::printf("\npeak memory of three games autoplayed at 1080 x 1920 (best of the rounds):\n");
+    if (!baseline.empty())
+        reportMemory("before", memoryBefore, windowMemory);
+    reportMemory(baseline.empty() ? "this build" : "after", memoryAfter, windowMemory);
     return 0;
 }

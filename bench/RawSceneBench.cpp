@@ -8,6 +8,9 @@
 //   first-page   the first How to Play page's backing and picture, scaled and blended, over the
 //                room already at the screen's size copied 1:1: new art a first start's first
 //                frame cannot do without (it also dims the room around the page)
+//   popup-coming the full-screen plate and the game-complete backing alone, blended over what
+//                the target holds: what a frame of the popup fading in cannot do without when
+//                the room under it comes by a copy
 // Each frame is drawn into a screen-size target, as the engine does, and waited for (glFinish).
 //
 //   RawSceneBench [--threads N] [--size WxH] [--frames N]
@@ -84,8 +87,7 @@ void drawPlainPlay(Scene& s) {
     SDL_RenderCopy(s.renderer, s.room, nullptr, nullptr);
 }
 
-void drawPlainPopup(Scene& s) {
-    SDL_RenderCopy(s.renderer, s.room, nullptr, nullptr);
+void drawPopupComing(Scene& s) {
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 150);
     SDL_RenderFillRect(s.renderer, nullptr);
@@ -93,6 +95,11 @@ void drawPlainPopup(Scene& s) {
     const int w = int(680.f * scale), h = int(760.f * scale);
     const SDL_Rect card{(s.width - w) / 2, (s.height - h) / 2, w, h};
     SDL_RenderCopy(s.renderer, s.backing, nullptr, &card);
+}
+
+void drawPlainPopup(Scene& s) {
+    SDL_RenderCopy(s.renderer, s.room, nullptr, nullptr);
+    drawPopupComing(s);
 }
 
 // Sizes and places as the game lays the page out: at 1080 wide the backing is 950 x 1382.
@@ -192,6 +199,7 @@ int main(int argc, char** argv) {
     measure(s, "plain-play", drawPlainPlay, o.frames);
     measure(s, "plain-popup", drawPlainPopup, o.frames);
     measure(s, "first-page", drawFirstPage, o.frames);
+    measure(s, "popup-coming", drawPopupComing, o.frames);
 
     SDL_DestroyRenderer(s.renderer);
     SDL_DestroyWindow(window);

@@ -5,6 +5,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
@@ -220,6 +221,7 @@ void Director::mainLoop(float dt) {
         if (switchPending_) {
             switchToNextScene();
         }
+        Label::followShownSizes(runningScene_, totalFrames_);
         if (drawHook_ && runningScene_) {
             RefPtr<Scene> keep(runningScene_);
             drawHook_(runningScene_);

@@ -128,8 +128,12 @@ void TextureCache::releaseUnusedUploads() {
         return;  // nothing loaded (or the cache is gone): nothing to give back
     }
     for (const Entry& e : instance->textures_) {
-        // Held by the cache alone: no node shows it now.
-        if (e.texture->getReferenceCount() == 1) {
+        // Held by the cache alone (and the kept list, when pictures are not kept ahead): no
+        // node shows it now.
+        const bool kept = !instance->keepsAhead_ &&
+                          std::find(instance->kept_.begin(), instance->kept_.end(), e.texture) !=
+                              instance->kept_.end();
+        if (e.texture->getReferenceCount() == (kept ? 2 : 1)) {
             e.texture->releaseReloadableUpload();
         }
     }
@@ -143,14 +147,24 @@ void TextureCache::keepUploaded(const std::string& filename) {
     }
 }
 
-void TextureCache::uploadKeptPictures(SDL_Renderer* renderer) {
-    if (!instance) {
+void TextureCache::letGo(const std::string& filename) {
+    Texture2D* texture = getTextureForKey(filename);
+    auto kept = std::find(kept_.begin(), kept_.end(), texture);
+    if (texture && kept != kept_.end()) {
+        kept_.erase(kept);
+        texture->release();
+    }
+}
+
+void TextureCache::uploadKeptPictures(SDL_Renderer* renderer, bool afterQuietFrame) {
+    if (!instance || !instance->keepsAhead_) {
         return;
     }
     // A share of time, not of rows: rows of one colour cost little, rows of a room much more.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(kKeptPictureTimePerFrame);
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           afterQuietFrame ? kKeptPictureTimeQuietFrame : kKeptPictureTimePerFrame);
     for (Texture2D* texture : instance->kept_) {
         Texture2D::RowsUpload state = Texture2D::RowsUpload::kPending;
         while (state == Texture2D::RowsUpload::kPending) {

@@ -424,6 +424,35 @@ TEST_F(LabelTest, ParentScaleCountsAsShownSize) {
     EXPECT_EQ(label->getRenderCount(), 2);
 }
 
+// The size a label renders at follows the frames the game ran, drawn or not: a window draws
+// every frame, a headless run only those it captures, and both show the same pixels. Grown a
+// little after its first frame, the label keeps its first rendering either way.
+TEST_F(LabelTest, WhatItRendersAtDoesNotHangOnWhichFramesWereDrawn) {
+    auto growAndCapture = [this](bool drawEveryFrame, const std::string& file) {
+        engine::Scene* scene = runNewScene();
+        context().setDrawEveryFrame(drawEveryFrame);
+        Label* label = Label::createWithSystemFont("Hold Finger Down", "Arial", 30.f);
+        label->enableStroke(engine::Color3B(0, 0, 0), 2.f);
+        label->setPosition(200.f, 150.f);
+        scene->addChild(label);
+        stepFrames(1);
+        label->setScale(1.12f);
+        stepFrames(5);
+        context().setDrawEveryFrame(true);
+        return captureTo(file);
+    };
+    const CapturedImage everyFrame = growAndCapture(true, "every-frame.png");
+    const CapturedImage capturedOnly = growAndCapture(false, "captured-only.png");
+    ASSERT_TRUE(everyFrame.valid() && capturedOnly.valid());
+    int differing = 0;
+    for (int y = 0; y < everyFrame.height(); ++y) {
+        for (int x = 0; x < everyFrame.width(); ++x) {
+            differing += everyFrame.pixelAt(x, y) == capturedOnly.pixelAt(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // Building a screen renders no text: a label's layout follows each change at once, its texture
 // is made when it is first drawn.
 TEST_F(LabelTest, UpdateContentLeavesRenderingToTheDrawAndHiddenLabelsNeverRender) {

@@ -335,6 +335,65 @@ TEST_F(RendererTest, AKeptPictureGoesUpInRowsAndStays) {
     EXPECT_TRUE(colorNear(image.pixelAt(16, 4), kBlue, 8));
 }
 
+// A card with soft edges taken up a band of rows at a time (kept ahead, or drawn) learns its
+// opaque middle as one decoded whole does: a large box of texels that are all opaque, which
+// decides what the card hides of what is under it.
+TEST_F(RendererTest, APictureUpInRowsKnowsItsOpaqueMiddle) {
+    const int w = 300, h = 420;
+    auto alphaAt = [w, h](int x, int y) {
+        const int edge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+        const bool notch = x < 60 && y > 100 && y < 140;  // the box must keep out of it
+        return notch ? 0 : std::min(255, edge * 30);
+    };
+    ASSERT_TRUE(enginetest::writePNG(writablePath() + "card.png", w, h, [&](int x, int y) {
+        return Color4B(200, std::uint8_t(x % 7), 90, std::uint8_t(alphaAt(x, y)));
+    }));
+    auto* cache = engine::TextureCache::getInstance();
+    cache->keepUploaded(writablePath() + "card.png");
+    engine::Texture2D* card = cache->getTextureForKey(writablePath() + "card.png");
+    ASSERT_NE(card, nullptr);
+    runNewScene();
+    for (int frame = 0; frame < 500 && !card->isUploaded(); ++frame) {
+        captureTo("frame.png");
+    }
+    ASSERT_TRUE(card->isUploaded());
+    EXPECT_FALSE(card->isOpaque());
+    const engine::Rect& box = card->getOpaqueArea();
+    EXPECT_GT(box.size.width * box.size.height, 0.6f * float(w * h));
+    int seeThrough = 0;
+    for (int y = int(box.getMinY()); y < int(box.getMaxY()); ++y) {
+        for (int x = int(box.getMinX()); x < int(box.getMaxX()); ++x) {
+            seeThrough += alphaAt(x, y) < 255 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(seeThrough, 0) << "the box holds texels that let the screen through";
+}
+
+// Frames drawn only to be captured do not follow one another: nothing is kept of one for the
+// next, and a kept picture no node shows is let go as any other.
+TEST_F(RendererTest, FramesDrawnOnlyWhenCapturedKeepNothingAhead) {
+    ASSERT_TRUE(enginetest::writePNG(writablePath() + "room.png", 64, 64, [](int x, int) {
+        return Color4B(std::uint8_t(x), 9, 9, 255);
+    }));
+    auto* cache = engine::TextureCache::getInstance();
+    cache->keepUploaded(writablePath() + "room.png");
+    engine::Texture2D* kept = cache->getTextureForKey(writablePath() + "room.png");
+    context().setDrawEveryFrame(false);
+    engine::Scene* scene = runNewScene();
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(kept);
+    sprite->setScale(8.f);
+    scene->addChild(sprite);
+    for (int i = 0; i < 10; ++i) {
+        context().requestDraw();
+        stepFrames(1);
+        EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), 0u);
+    }
+    ASSERT_TRUE(kept->isUploaded());
+    sprite->removeFromParent();
+    stepFrames(1);
+    EXPECT_FALSE(kept->isUploaded()) << "kept ahead, though frames are drawn only to be captured";
+}
+
 // A picture as large as the main sheet goes up in bands when first drawn, so that it is never
 // held decoded and in the driver at once; it shows as one decoded whole would.
 TEST_F(RendererTest, ALargePictureGoesUpInBandsWhenFirstDrawn) {

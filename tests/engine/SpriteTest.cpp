@@ -321,6 +321,8 @@ TEST_F(SpriteTest, BatchNodeChildrenDrawAsChildren) {
 }
 
 TEST_F(SpriteTest, SpritesOfOneSheetDrawInOneCall) {
+    // Counted as drawn to the screen: not taken into the still layer and copied.
+    context().getRenderer().setReusesStillStart(false);
     engine::Scene* scene = runNewScene();
     auto* batch = engine::SpriteBatchNode::create(writablePath() + "sheet.png", 29);
     scene->addChild(batch);

@@ -1,6 +1,7 @@
 // The renderer's still layer against drawing every frame the plain way: the same scripted scene
 // (a room scaled to the screen, a cat, a dimming plate, a card, a render texture on top) is drawn
-// both ways frame by frame, with every kind of change under the layer, and the frames must match.
+// both ways frame by frame, with every kind of change under the layer, and the frames must match
+// exactly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ struct Stage {
     engine::Sprite* card = nullptr;
     engine::RenderTexture* board = nullptr;
     engine::Sprite* spark = nullptr;  // on top of everything
+    engine::Sprite* veil = nullptr;   // a dimming plate over all of it, hidden at first
 };
 
 // A change, then `frames` frames drawn.
@@ -47,8 +49,9 @@ struct Step {
     int frames = 1;
 };
 
-// Long enough for what stayed to go into the layer.
-constexpr int kSettle = 8;
+// Long enough for what stayed to go into the layer: six frames alike, then a band of it composed
+// in each of four frames.
+constexpr int kSettle = 12;
 
 class StillLayerTest : public enginetest::HeadlessFixture {
   protected:
@@ -107,13 +110,19 @@ class StillLayerTest : public enginetest::HeadlessFixture {
         }));
         s.spark->setPosition(Point(40.f, 40.f));
         s.scene->addChild(s.spark);
+        s.veil = engine::Sprite::createWithTexture(s.dimming->getTexture());
+        s.veil->setPosition(Point(kWidth / 2.f, kHeight / 2.f));
+        s.veil->setScale(float(kWidth) / 8.f, float(kHeight) / 8.f);
+        s.veil->setOpacity(150);
+        s.veil->setVisible(false);
+        s.scene->addChild(s.veil);
         return s;
     }
 
     // Every frame of the steps, as RGB rows from the top.
     std::vector<std::vector<std::uint8_t>> drawSteps(const std::vector<Step>& steps, bool fast,
                                                      std::vector<std::size_t>* reused) {
-        context().getRenderer().setReusesStillStart(fast);
+        context().getRenderer().setPlainDrawing(!fast);
         // Anything the frame leaves unpainted shows in blue.
         context().setClearColor(Color4B(0, 0, 255, 255));
         Stage stage = build();
@@ -187,15 +196,24 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
         {"the room's upload is let go and made again",
          [](Stage& s) { s.room->getTexture()->releaseReloadableUpload(); }, false},
         {"still", nullptr, true, kSettle},
-        {"still longer: the dimmed room is kept at the screen's size a band at a time", nullptr,
-         true, kSettle},
-        {"the plate goes: the room comes from what was kept",
+        {"still longer", nullptr, true, kSettle},
+        {"the plate goes: the layer keeps the room and the cat",
          [](Stage& s) { s.dimming->setVisible(false); }, true, 2},
         {"the plate comes back", [](Stage& s) { s.dimming->setVisible(true); }, true},
         {"the room shrinks: it no longer covers the screen",
          [](Stage& s) { s.room->setScale(1.f); }, false},
         {"the room goes", [](Stage& s) { s.room->setVisible(false); }, false},
         {"still without it: the plate covers the screen", nullptr, true, kSettle},
+        {"the board and the spark go: the layer holds the whole frame",
+         [](Stage& s) {
+             s.board->setVisible(false);
+             s.spark->setVisible(false);
+             s.room->setVisible(true);
+             s.room->setScale(1.44f);
+         },
+         true, kSettle},
+        {"a plate comes over it all, nothing else drawn on top since",
+         [](Stage& s) { s.veil->setVisible(true); }, true, 2},
     };
     std::vector<std::size_t> reused;
     const auto fast = drawSteps(steps, true, &reused);
@@ -213,7 +231,8 @@ TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
                 worst = std::max(worst, d);
                 differing += d > 0 ? 1 : 0;
             }
-            EXPECT_LE(worst, 1) << "frame " << k << ": " << differing << " channel values differ";
+            EXPECT_EQ(differing, 0u)
+                << "frame " << k << ": channel values differ by up to " << worst;
         }
         EXPECT_EQ(reused[i] > 0, steps[i].reusesLayer) << reused[i] << " quads reused";
     }
@@ -236,6 +255,81 @@ TEST_F(StillLayerTest, AnotherPlateOfTheSameColourKeepsTheLayer) {
     context().drawScene(stage.scene);
     EXPECT_GT(held, 2u);
     EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), held);
+}
+
+// A frame that draws what the last one drew draws nothing: the target already shows it. One
+// where a cat moves under the dimming draws only around the cat.
+TEST_F(StillLayerTest, AFrameDrawsOnlyWhereItDiffersFromTheLastOne) {
+    Stage stage = build();
+    stage.board->setVisible(false);  // its picture may change under the same handle
+    stage.dimming->setVisible(true);
+    stage.dimming->setOpacity(150);
+    // Long enough for the layer to be composed.
+    for (int i = 0; i < 2 * kSettle; ++i) {
+        context().drawScene(stage.scene);
+    }
+    EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u);
+    context().drawScene(stage.scene);
+    EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 0);
+    stage.cat->setPosition(Point(100.f, 70.f));
+    context().drawScene(stage.scene);
+    const int aroundTheCat = context().getRenderer().getDrawCallsLastFrame();
+    EXPECT_GT(aroundTheCat, 0);
+    EXPECT_LE(aroundTheCat, 8) << "the cat's tiles: the room, the cat, the plate, the card";
+}
+
+// The frame as it will be once the card on top goes is composed ahead over quiet frames; the
+// frame it goes in copies it and draws the pixels the plain way draws.
+TEST_F(StillLayerTest, TheFrameUnderTheCardOnTopIsComposedAhead) {
+    auto draw = [this](bool fast) {
+        context().getRenderer().setPlainDrawing(!fast);
+        context().composeAheadWithout({});
+        Stage stage = build();
+        stage.board->setVisible(false);
+        stage.spark->setVisible(false);
+        stage.dimming->setVisible(true);
+        stage.dimming->setOpacity(200);
+        stage.card->setVisible(true);
+        engine::Sprite* top = engine::Sprite::createWithTexture(stage.card->getTexture());
+        top->setPosition(Point(kWidth / 2.f + 20.f, kHeight / 2.f - 30.f));
+        top->setRotation(4.f);
+        stage.scene->addChild(top);
+        context().composeAheadWithout({top});
+        for (int i = 0; i < 6; ++i) {
+            context().drawScene(stage.scene);
+        }
+        const bool ready = context().getRenderer().composedAheadReady();
+        top->removeFromParent();
+        context().drawScene(stage.scene);
+        if (fast) {
+            EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 1)
+                << "one copy of what was composed, where the card was";
+        }
+        engine::FramePixels pixels;
+        EXPECT_TRUE(context().readLastFrame(pixels));
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < pixels.height; ++y) {
+            rgb.insert(rgb.end(), pixels.row(y), pixels.row(y) + pixels.width * 3);
+        }
+        // Named, then nothing named any more: a new start is taken into the layer again once it
+        // stays.
+        context().composeAheadWithout({stage.card});
+        context().drawScene(stage.scene);
+        context().composeAheadWithout({});
+        stage.room->setSpriteFrame(engine::SpriteFrame::createWithTexture(room("room-b.png", 2)));
+        for (int i = 0; i < 2 * kSettle; ++i) {
+            context().drawScene(stage.scene);
+        }
+        if (fast) {
+            EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u);
+        }
+        return std::make_pair(ready, rgb);
+    };
+    const auto fast = draw(true);
+    const auto plain = draw(false);
+    EXPECT_TRUE(fast.first) << "composed within four quiet frames";
+    EXPECT_FALSE(plain.first) << "the plain way composes nothing";
+    EXPECT_TRUE(fast.second == plain.second);
 }
 
 TEST_F(StillLayerTest, ThePlainWayAndAResetTakeNothingFromTheLayer) {

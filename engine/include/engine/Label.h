@@ -7,6 +7,7 @@
 // date as soon as a setter returns. Labels are anchored at their middle unless told otherwise.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,17 +69,26 @@ class Label : public Node {
     // Closes every cached font (tests, process exit); fonts reopen on next use.
     static void purgeCachedFonts();
 
+    // Called once a frame, whether it is drawn or not: every label of the running scene that
+    // would be drawn settles the size its texture is rendered at from the size it is shown at
+    // now. Its pixels then depend on the frames the game ran, not on which of them were drawn
+    // (a headless run draws only those it captures, a window every one).
+    static void followShownSizes(const Node* runningScene, std::uint64_t frame);
+
     void draw(Renderer& renderer, const AffineTransform& transform) override;
     void describe(NodeDescription& out) const override;
 
   protected:
-    Label() = default;
+    Label();
     // Lays the text out again (content size) and asks for a new rendering.
     void markDirty();
     // Renders the texture with about `scale` device pixels per unit.
     void renderAt(float scale);
     // The scale to render at after a change, given the scale the label is shown at now.
     float scaleAfterChange(float shownScale) const;
+    // Settles the scale to render at, shown at `shown` now.
+    void settleRenderScale(float shown);
+    bool wouldBeDrawnIn(const Node* root) const;
 
     std::string text_;
     std::string font_;
@@ -89,8 +99,10 @@ class Label : public Node {
     Color4B textColor_{255, 255, 255, 255};
     Color3B strokeColor_{0, 0, 0};
     float strokeWidth_ = 0.f;
-    bool dirty_ = true;
+    bool dirty_ = true;         // changed since the render scale was settled
+    bool textureStale_ = true;  // the texture is not rendered at renderedScale_
     float renderedScale_ = 0.f;
+    std::uint64_t settledInFrame_ = ~std::uint64_t(0);
     int renderCount_ = 0;
     Texture2D* texture_ = nullptr;    // retained
     std::string fontPath_;            // resolved font file, "" when none exists

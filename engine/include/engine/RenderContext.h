@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
 #include "engine/Types.h"
 
 struct SDL_Window;
@@ -17,6 +18,7 @@ struct SDL_Texture;
 
 namespace engine {
 
+class Node;
 class Renderer;
 class Scene;
 
@@ -80,12 +82,19 @@ class RenderContext {
     bool readLastFrame(FramePixels& pixels);
 
     // Headless frames nobody will see may be skipped: with false, the draw hook draws only
-    // frames for which requestDraw() was called (screen captures call it).
-    void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
+    // frames for which requestDraw() was called (screen captures call it). The frames drawn
+    // then do not follow one another, so the renderer keeps nothing of one for the next.
+    void setDrawEveryFrame(bool drawEveryFrame);
     bool isDrawEveryFrame() const { return drawEveryFrame_; }
     void requestDraw() { drawRequested_ = true; }
     // Frames actually drawn since creation.
     std::uint64_t getFramesDrawn() const { return framesDrawn_; }
+
+    // The nodes named (the page on top) are about to go: over the frames that draw little, the
+    // frame as it will be without them is composed ahead, so that the frame they go in shows
+    // what was under them with a copy. It replaces what was named before; nodes that have left
+    // the scene are forgotten, and with none left composing stops and its memory goes.
+    void composeAheadWithout(const std::vector<Node*>& nodes);
 
     // A frame that would draw exactly what the last one drew (the same quads, pictures and
     // colours, told from what it queues, never from its pixels) is neither drawn nor presented:
@@ -110,6 +119,7 @@ class RenderContext {
     void drawHook(Scene* scene);
     bool repeatsShownFrame();
     void presentLetterboxed();
+    void composeAheadIfAsked(Scene* scene);
     void updateViewport();
 
     SDL_Window* window_ = nullptr;
@@ -128,6 +138,8 @@ class RenderContext {
     bool hasFrame_ = false;
     bool ownsVideoSubsystem_ = false;
     std::uint64_t framesDrawn_ = 0;
+    std::vector<RefPtr<Node>> composeWithout_;
+    bool composingAhead_ = false;
     bool skipsUnchanged_ = false;
     std::optional<std::uint64_t> shown_;  // the signature of the frame the target holds
     std::uint64_t framesSkipped_ = 0;

@@ -22,7 +22,6 @@ class Texture2D;
 struct PendingQuad;
 struct RenderBatch;
 struct StillLayer;
-struct ScaledCopy;
 class TextureCopier;
 namespace occlusion {
 struct Box;
@@ -104,9 +103,24 @@ class Renderer {
     // blending is custom (accelerated renderers). Off draws every frame the plain way.
     void setReusesStillStart(bool reuse);
     bool reusesStillStart() const;
+    // Every quad drawn as queued, frame after frame: no still layer, no culling of hidden parts,
+    // no folding or other shortcut. The reference the fast way must match pixel for pixel.
+    void setPlainDrawing(bool plain);
+    bool drawsPlainly() const { return plain_; }
     // After render targets lost their pixels (a driver reset): the kept start is made anew and
     // the next frame drawn whole.
     void forgetTargetPixels();
+    // Composing ahead: between beginPredicting and composeAhead the quads drawn are not drawn but
+    // taken as the start of a frame to come (the scene visited as it will be); composeAhead then
+    // composes a band of it, when the frame just drawn drew little. A frame that starts with all
+    // of it copies it instead of drawing it. forgetComposedAhead lets its texture go.
+    void beginPredicting();
+    void composeAhead();
+    void forgetComposedAhead();
+    // The whole of the start to come is composed and waits for its frame.
+    bool composedAheadReady() const;
+    // The last frame drew under a quarter of a screen: the next has room for work ahead.
+    bool lastFrameDrewLittle() const { return lastFrameWasQuiet(); }
     // How many quads the last frame took from the kept start (0 when it drew them all).
     std::size_t getStillQuadsLastFrame() const { return stillQuadsLastFrame_; }
 
@@ -116,6 +130,8 @@ class Renderer {
 
   private:
     void cullHiddenParts();
+    PendingQuad visiblePart(const PendingQuad& quad, const occlusion::Quad& piece, bool cutUp);
+    static occlusion::Box shownBoundsOf(const PendingQuad& quad);
     void drawPending();
     void startFrame();
     bool paintsWholeTarget(const PendingQuad& quad) const;
@@ -124,30 +140,32 @@ class Renderer {
     std::size_t stillForFrames(std::size_t alikeNow);
     bool extendStillLayer(std::size_t from, std::size_t to);
     bool truncateStillLayer(std::size_t count);
+    void applyStillLayerSwitch();
     void releaseStillLayer();
     void destroyStillLayer();
     bool createStillLayer();
     void prepareStillLayer(int w, int h);
     void warmUpDrawingStates();
     bool frameTargetSize(int& w, int& h) const;
-    Color4B foldBlackVeil(const Color4B& base, int w, int h);
     static std::size_t tileCount(int w, int h);
-    static bool isBlackVeil(const PendingQuad& quad, int w, int h);
     PendingQuad copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y1) const;
-    std::vector<PendingQuad> copiesOfTouchedTiles(int w, int h) const;
+    void matchStillLayer(bool drawsOnlyChanges);
+    void takeComposedAhead();
+    void composeAheadBand();
+    void composeLayerAhead(std::size_t count);
+    void workWhileIdle();
+    bool lastFrameWasQuiet() const;
+    void markChangedQuads(const std::vector<PendingQuad>& previous,
+                          const std::vector<PendingQuad>& run);
+    std::vector<SDL_Rect> touchedRects(int w, int h) const;
+    bool drawOnlyWhatChanged(int w, int h);
+    PendingQuad flatRect(const SDL_Rect& rect, const Color4B& colour) const;
     void markTouchedTiles();
     void markTiles(const occlusion::Quad& quad);
     void appendToBatch(const PendingQuad& quad);
     void drawBatch();
     bool isDirectCopy(const PendingQuad& quad) const;
     void copyQueuedCopies();
-    bool wantsScaledCopy(const PendingQuad& quad) const;
-    bool holdsScaledCopyOf(const PendingQuad& quad) const;
-    SDL_Texture* scaledCopyOf(const PendingQuad& quad);
-    SDL_Texture* scaledCopyTexture();
-    void useScaledCopies();
-    void fillScaledCopyWhileIdle();
-    void drawQuadInto(SDL_Texture* texture, const PendingQuad& quad, const SDL_Rect* rows);
     occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;
     void applyClip();
     SDL_Texture* whiteTexture();
@@ -159,7 +177,6 @@ class Renderer {
     std::unique_ptr<RenderBatch> batch_;
     std::unique_ptr<StillLayer> still_;
     std::unique_ptr<TextureCopier> copier_;
-    std::unique_ptr<ScaledCopy> scaled_;
     SDL_Texture* sdlTarget_ = nullptr;  // what SDL draws into now
     std::uint64_t nextUploadStamp_ = 0;
     std::size_t stillQuadsLastFrame_ = 0;
@@ -174,6 +191,12 @@ class Renderer {
     float areaDrawnThisFrame_ = 0.f;  // pixels drawn, not copied
     int drawCallsLastFrame_ = 0;
     bool customBlending_ = true;
+    bool plain_ = false;
+    bool predicting_ = false;
+    bool predictionOpen_ = false;  // the first run of the prediction is still to come
+    std::vector<PendingQuad> predicted_;
+    float areaDrawnLastFrame_ = 0.f;
+    bool reuseWanted_ = true;
     SDL_Texture* white_ = nullptr;  // for flat quads, made on first use
     bool recording_ = false;
     std::vector<RecordedBatch> recorded_;

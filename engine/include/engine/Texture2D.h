@@ -50,8 +50,8 @@ class Texture2D : public Ref {
 
     // Takes a picture from a file up to the GPU a few rows at a time, ahead of its first draw:
     // each call decodes and uploads at most `rows` rows. Unable for a picture not from a PNG
-    // file that our decoder reads (it then goes up whole when first drawn). A picture of one
-    // colour goes up as a pixel, as when drawn; kept pictures get no opaque middle.
+    // file that our decoder reads (it then goes up whole when first drawn). What is learnt of
+    // the pixels (one colour, opaque, the opaque middle) is the same either way.
     enum class RowsUpload { kDone, kPending, kUnable };
     RowsUpload uploadSomeRows(SDL_Renderer* renderer, int rows);
     // What the pixels are like, known once uploaded (false before): every pixel the same
@@ -67,6 +67,9 @@ class Texture2D : public Ref {
     // lets them go once uploaded (the renderer holds them; they are decoded again if another
     // renderer asks). Null for render targets.
     SDL_Surface* getSurface() const { return surface_; }
+    // For a made picture its maker can make again (a label's text): its decoded pixels go once
+    // uploaded, and getSDLTexture gives null after a renderer change (the maker makes it anew).
+    void letPixelsGoOnceUploaded() { remadeByOwner_ = true; }
     // The file it was loaded from, "" when it was not loaded from a file.
     const std::string& getPath() const { return path_; }
 
@@ -110,6 +113,7 @@ class Texture2D : public Ref {
     bool oneColour_ = false;
     bool opaque_ = false;
     bool renderTarget_ = false;
+    bool remadeByOwner_ = false;
     std::uint64_t uploadStamp_ = 0;
     Color4B colour_;
     Rect opaqueArea_;
@@ -142,11 +146,19 @@ class TextureCache {
     // frames on: for a picture that will first be needed in a frame busy already (the room that
     // Play Again brings).
     void keepUploaded(const std::string& filename);
+    // Kept no more: it goes like any other picture once no node shows it.
+    void letGo(const std::string& filename);
     // Called before each frame is drawn: more rows of the kept pictures not up yet, for about
-    // kKeptPictureTimePerFrame.
-    static void uploadKeptPictures(SDL_Renderer* renderer);
+    // kKeptPictureTimePerFrame, or kKeptPictureTimeQuietFrame after a frame that drew little
+    // (a page being read, a card held).
+    static void uploadKeptPictures(SDL_Renderer* renderer, bool afterQuietFrame = false);
+    // Off for runs whose drawn frames do not follow one another (headless frames drawn only to
+    // be captured): nothing is then gained by uploading ahead, and kept pictures are let go
+    // like any other when no node shows them.
+    void setKeepsPicturesAhead(bool keep) { keepsAhead_ = keep; }
     static constexpr int kKeptRowsPerStep = 8;
     static constexpr std::chrono::microseconds kKeptPictureTimePerFrame{300};
+    static constexpr std::chrono::microseconds kKeptPictureTimeQuietFrame{2000};
 
   private:
     TextureCache() = default;
@@ -159,6 +171,7 @@ class TextureCache {
     void removeEntriesIf(const std::function<bool(const Entry&)>& matches);
     std::vector<Entry> textures_;
     std::vector<Texture2D*> kept_;  // retained
+    bool keepsAhead_ = true;
     std::vector<std::string> reportedMissing_;
 };
 

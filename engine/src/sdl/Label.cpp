@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 #include "sdl/FontRegistry.h"
@@ -80,9 +81,20 @@ float alignedOffset(TextVAlignment alignment, float space) {
     return 0.f;
 }
 
+// Every live label, for the frame's look at their shown sizes.
+std::vector<Label*>& liveLabels() {
+    // Never destroyed: labels may outlive static destruction at process exit.
+    static auto* labels = new std::vector<Label*>();
+    return *labels;
+}
+
 }  // namespace
 
 // --- Creation -------------------------------------------------------------------------------
+
+Label::Label() {
+    liveLabels().push_back(this);
+}
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment,
@@ -122,6 +134,8 @@ bool Label::initWithSystemFont(const std::string& text, const std::string& font,
 }
 
 Label::~Label() {
+    auto& live = liveLabels();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (texture_) {
         texture_->release();
     }
@@ -281,9 +295,47 @@ void Label::updateContent() {
     // texture about to be replaced.
 }
 
+void Label::settleRenderScale(float shown) {
+    if (dirty_) {
+        dirty_ = false;
+        textureStale_ = true;
+        renderedScale_ = scaleAfterChange(shown);
+    } else if (shown > renderedScale_ * kGrowthBeforeRerender && renderedScale_ < kMaxRenderScale) {
+        textureStale_ = true;
+        renderedScale_ = std::clamp(shown, kMinRenderScale, kMaxRenderScale);
+    }
+}
+
+bool Label::wouldBeDrawnIn(const Node* root) const {
+    if (displayedOpacity_ == 0 || lines_.empty()) {
+        return false;
+    }
+    const Node* node = this;
+    for (; node->getParent(); node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return node == root && node->isVisible();
+}
+
+void Label::followShownSizes(const Node* runningScene, std::uint64_t frame) {
+    if (!runningScene) {
+        return;
+    }
+    // Settling renders nothing, so the list does not change while it is walked.
+    for (Label* label : liveLabels()) {
+        if (label->wouldBeDrawnIn(runningScene)) {
+            label->settleRenderScale(shownScale(label->getNodeToWorldTransform()));
+            label->settledInFrame_ = frame;
+        }
+    }
+}
+
 void Label::renderAt(float scale) {
     scale = std::clamp(scale, kMinRenderScale, kMaxRenderScale);
     dirty_ = false;
+    textureStale_ = false;
     renderedScale_ = scale;
     if (texture_) {
         texture_->release();
@@ -314,6 +366,7 @@ void Label::renderAt(float scale) {
     }
     texture_ = Texture2D::createWithSurface(surface, "label:" + font_);
     if (texture_) {
+        texture_->letPixelsGoOnceUploaded();
         texture_->retain();
         texturePixelsPerUnit_ = pixelsPerUnit;
     }
@@ -325,11 +378,14 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
     if (displayedOpacity_ == 0 || lines_.empty()) {
         return;
     }
-    float shown = shownScale(transform);
-    if (dirty_) {
-        renderAt(scaleAfterChange(shown));
-    } else if (shown > renderedScale_ * kGrowthBeforeRerender && renderedScale_ < kMaxRenderScale) {
-        renderAt(shown);
+    // Settled already this frame when the label is in the running scene; drawn elsewhere (into a
+    // render texture), it settles as it is drawn.
+    if (settledInFrame_ != Director::getInstance()->getTotalFrames()) {
+        settleRenderScale(shownScale(transform));
+    }
+    // A texture that lost its upload with its renderer (a driver reset) is rendered again.
+    if (textureStale_ || (texture_ && !texture_->isUploaded() && !texture_->getSurface())) {
+        renderAt(renderedScale_);
     }
     if (!texture_) {
         return;

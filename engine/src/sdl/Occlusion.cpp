@@ -60,11 +60,6 @@ Quad pieceOf(const Quad& q, const Box& box) {
                  vertexAt(q, box.x0, box.y0), vertexAt(q, box.x1, box.y0)}};
 }
 
-Box intersection(const Box& a, const Box& b) {
-    return Box{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-               std::min(a.y1, b.y1)};
-}
-
 }  // namespace
 
 Box boundsOf(const Quad& q) {

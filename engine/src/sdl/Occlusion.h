@@ -23,6 +23,12 @@ struct Box {
     bool overlaps(const Box& b) const { return b.x0 < x1 && x0 < b.x1 && b.y0 < y1 && y0 < b.y1; }
 };
 
+// What two boxes have in common (empty when they do not meet).
+inline Box intersection(const Box& a, const Box& b) {
+    return Box{a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
+               a.y1 < b.y1 ? a.y1 : b.y1};
+}
+
 // A quad as the renderer queues it: corners BL, BR, TL, TR of the picture (v[3] opposite v[0]).
 struct Quad {
     SDL_Vertex v[4];

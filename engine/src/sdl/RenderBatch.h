@@ -36,6 +36,11 @@ struct PendingQuad {
     // A 1:1 copy of a picture of the target's size (the still layer, a room scaled once), which
     // the GL driver can make itself.
     bool directCopy = false;
+    // A visible part of a quad partly hidden by opaque ones: the whole quad drawn inside this
+    // rectangle of target pixels. Cut into smaller quads instead, the texture coordinates of the
+    // new corners would round otherwise than the GPU interpolates them, and pixels would differ.
+    bool scissored = false;
+    SDL_Rect scissor{0, 0, 0, 0};
 
     // Drawing `other` instead would put exactly the same pixels on the target.
     bool drawsTheSameAs(const PendingQuad& other) const {
@@ -44,6 +49,20 @@ struct PendingQuad {
                std::memcmp(quad.v, other.quad.v, sizeof quad.v) == 0;
     }
 };
+
+// The part of `rect` (target pixels) inside the renderer's clip; false when none is.
+inline bool clipToCurrent(SDL_Renderer* sdl, SDL_Rect& rect) {
+    if (!SDL_RenderIsClipEnabled(sdl)) {
+        return true;
+    }
+    SDL_Rect clip, inside;
+    SDL_RenderGetClipRect(sdl, &clip);
+    if (!SDL_IntersectRect(&rect, &clip, &inside)) {
+        return false;
+    }
+    rect = inside;
+    return true;
+}
 
 struct RenderBatch {
     SDL_Texture* texture = nullptr;  // null: flat colour
@@ -95,19 +114,22 @@ struct StillLayer {
     std::vector<std::uint8_t> touched;  // tiles, row by row
     int tileColumns = 0;
     int tileRows = 0;
-};
 
-// An opaque picture scaled over the whole target (a room), kept drawn at the target's size: it is
-// then copied instead of filtered again each time it is drawn.
-struct ScaledCopy {
-    SDL_Texture* texture = nullptr;
-    int width = 0;
-    int height = 0;
-    PendingQuad holds;  // the quad it was drawn from
-    bool filled = false;
-    // A room drawn dimmed so far goes in a band at a time, over frames that draw little.
-    PendingQuad filling;
-    int rowsFilled = 0;
+    // The start a coming frame will draw (the page under the one on top), composed ahead in a
+    // texture of the layer's size a band of rows at a time, over frames that draw little: the
+    // frame that starts with it takes it as the layer, and the old layer's texture is the next
+    // one to compose into.
+    struct Ahead {
+        SDL_Texture* texture = nullptr;
+        std::vector<PendingQuad> quads;
+        Color4B clear;
+        int rowsComposed = 0;
+        // The front end names what is to come (the page under the top one); else it is the
+        // start the last frames drew alike, for a layer made from nothing.
+        bool asked = false;
+        bool inLayer = false;  // what was named is what the layer holds already
+    };
+    Ahead ahead;
 };
 
 }  // namespace engine

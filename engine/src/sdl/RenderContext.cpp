@@ -289,6 +289,12 @@ void RenderContext::uninstall() {
 
 // --- Drawing and presenting -----------------------------------------------------------------
 
+void RenderContext::setDrawEveryFrame(bool drawEveryFrame) {
+    drawEveryFrame_ = drawEveryFrame;
+    renderer_->setReusesStillStart(drawEveryFrame);
+    TextureCache::getInstance()->setKeepsPicturesAhead(drawEveryFrame);
+}
+
 void RenderContext::drawHook(Scene* scene) {
     if (!drawEveryFrame_ && !drawRequested_) {
         return;
@@ -298,7 +304,7 @@ void RenderContext::drawHook(Scene* scene) {
 }
 
 void RenderContext::drawScene(Scene* scene) {
-    TextureCache::uploadKeptPictures(sdlRenderer_);
+    TextureCache::uploadKeptPictures(sdlRenderer_, renderer_->lastFrameDrewLittle());
     renderer_->pushRenderTarget(target_, screenSize_);
     renderer_->beginFrame(clearColor_);
     if (scene) {
@@ -306,11 +312,13 @@ void RenderContext::drawScene(Scene* scene) {
     }
     if (repeatsShownFrame()) {
         renderer_->skipFrame();
+        composeAheadIfAsked(scene);
         renderer_->popRenderTarget();
         ++framesSkipped_;
         return;
     }
     renderer_->endFrame();
+    composeAheadIfAsked(scene);
     renderer_->popRenderTarget();
     hasFrame_ = true;
     ++framesDrawn_;
@@ -321,6 +329,46 @@ void RenderContext::drawScene(Scene* scene) {
         if (glFlush_) {
             glFlush_();
         }
+    }
+}
+
+void RenderContext::composeAheadWithout(const std::vector<Node*>& nodes) {
+    composeWithout_.clear();
+    for (Node* node : nodes) {
+        if (node) {
+            composeWithout_.emplace_back(node);
+        }
+    }
+}
+
+// The scene visited as it will be, the named nodes hidden: the renderer takes what it queues as
+// the start of a frame to come.
+//
+// What was composed goes only after the frame that might take it: the tap that takes the last
+// page but one away names nothing more, in the very frame that shows what was composed.
+void RenderContext::composeAheadIfAsked(Scene* scene) {
+    composeWithout_.erase(std::remove_if(composeWithout_.begin(), composeWithout_.end(),
+                                         [](const RefPtr<Node>& n) { return !n->getParent(); }),
+                          composeWithout_.end());
+    if (composeWithout_.empty() || !scene) {
+        if (composingAhead_) {
+            composingAhead_ = false;
+            composeWithout_.clear();
+            renderer_->forgetComposedAhead();
+        }
+        return;
+    }
+    composingAhead_ = true;
+    std::vector<bool> shown;
+    for (const RefPtr<Node>& node : composeWithout_) {
+        shown.push_back(node->isVisible());
+        node->setVisible(false);
+    }
+    renderer_->beginPredicting();
+    scene->visit(*renderer_, AffineTransform::IDENTITY);
+    renderer_->composeAhead();
+    for (std::size_t i = 0; i < composeWithout_.size(); ++i) {
+        composeWithout_[i]->setVisible(shown[i]);
     }
 }
 

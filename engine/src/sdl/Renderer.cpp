@@ -101,8 +101,7 @@ Renderer::Renderer(SDL_Renderer* sdlRenderer, const Size& screenSize)
       screenSize_(screenSize),
       batch_(std::make_unique<RenderBatch>()),
       still_(std::make_unique<StillLayer>()),
-      copier_(std::make_unique<TextureCopier>(sdlRenderer)),
-      scaled_(std::make_unique<ScaledCopy>()) {
+      copier_(std::make_unique<TextureCopier>(sdlRenderer)) {
     batch_->vertices.reserve(4096);
     batch_->indices.reserve(6144);
     SDL_RendererInfo info;
@@ -151,16 +150,13 @@ void Renderer::beginFrame(const Color4B& clearColor) {
 void Renderer::startFrame() {
     still_->firstRunPending = false;
     still_->tracking = false;
-    const bool covered = !batch_->pending.empty() && startFromStillLayer();
-    if (batch_->pending.empty()) {
+    const bool nothingQueued = batch_->pending.empty();
+    const bool covered = !nothingQueued && startFromStillLayer();
+    if (nothingQueued) {
         still_->lastRun.clear();  // nothing drawn: the next frame has nothing to match
         still_->composedTarget = nullptr;
     }
-    int w = 0, h = 0;
-    Color4B clear = still_->frameClear;
-    if (still_->enabled && clipStack_.empty() && frameTargetSize(w, h)) {
-        clear = foldBlackVeil(clear, w, h);
-    }
+    const Color4B& clear = still_->frameClear;
     if (!covered && !(!batch_->pending.empty() && paintsWholeTarget(batch_->pending.front()))) {
         SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(sdl_);
@@ -196,7 +192,8 @@ void Renderer::clearTarget(const Color4B& color) {
 
 void Renderer::endFrame() {
     flush();
-    fillScaledCopyWhileIdle();
+    areaDrawnLastFrame_ = areaDrawnThisFrame_;
+    workWhileIdle();
     areaDrawnThisFrame_ = 0.f;
     if (!still_->tracking) {
         still_->composedTarget = nullptr;
@@ -221,8 +218,10 @@ std::optional<std::uint64_t> Renderer::frameSignature() const {
 void Renderer::skipFrame() {
     batch_->pending.clear();
     still_->firstRunPending = false;
-    fillScaledCopyWhileIdle();
+    // Nothing drawn: a quiet frame, whose work for later goes on.
+    areaDrawnLastFrame_ = 0.f;
     areaDrawnThisFrame_ = 0.f;
+    workWhileIdle();
 }
 
 namespace {
@@ -260,7 +259,8 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
     }
     Color4B tint = color;
     bool opaque = false;
-    if (customBlending_) {
+    // The plain way draws every quad as it comes: pictures, blending and all.
+    if (customBlending_ && !plain_) {
         // A one-colour picture draws as flat colour: the GPU then samples no texture.
         if (texture && texture->isOneColour()) {
             const Color4B texel = texture->getOneColour();
@@ -276,7 +276,7 @@ void Renderer::drawQuad(Texture2D* texture, const QuadVertex corners[4], const C
             return;
         }
     }
-    if (tint.a == 0 && leavesTargetAloneWhenClear(blend)) {
+    if (tint.a == 0 && leavesTargetAloneWhenClear(blend) && !plain_) {
         return;  // a sprite faded out, or about to fade in, changes no pixel
     }
     PendingQuad pending;
@@ -338,22 +338,28 @@ occlusion::Box Renderer::coverOf(const occlusion::Quad& quad, Texture2D* texture
 }
 
 // Walks the run from the last quad drawn back to the first, collecting the covers of opaque
-// quads: a quad inside a cover is dropped, one partly under a cover keeps only its pieces
-// outside it. What shows is unchanged; the GPU fills less.
+// quads: a quad inside a cover is dropped, one partly under a cover is drawn only inside the
+// boxes of its parts outside it. What shows is unchanged; the GPU fills less.
 void Renderer::cullHiddenParts() {
     std::vector<PendingQuad>& pending = batch_->pending;
     std::vector<PendingQuad>& visible = batch_->visible;
     visible.clear();
+    if (plain_) {
+        visible.swap(pending);
+        return;
+    }
     std::vector<occlusion::Box> covers;
     std::vector<occlusion::Quad> pieces;
     std::vector<occlusion::Quad> next;
     std::array<occlusion::Quad, 4> cut;
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-        const occlusion::Box bounds = occlusion::boundsOf(it->quad);
-        const bool hidden = std::any_of(covers.begin(), covers.end(),
-                                        [&](const auto& c) { return c.contains(bounds); });
+        const occlusion::Box bounds = shownBoundsOf(*it);
+        const bool hidden =
+            bounds.empty() || std::any_of(covers.begin(), covers.end(),
+                                          [&](const auto& c) { return c.contains(bounds); });
         if (!hidden) {
             pieces.assign(1, it->quad);
+            bool cutUp = false;
             for (const occlusion::Box& c : covers) {
                 if (!it->axisAligned || pieces.size() > kMaxPieces) {
                     break;
@@ -361,26 +367,63 @@ void Renderer::cullHiddenParts() {
                 next.clear();
                 for (const occlusion::Quad& piece : pieces) {
                     const int count = occlusion::subtract(piece, c, cut);
+                    cutUp = cutUp || c.overlaps(occlusion::boundsOf(piece));
                     next.insert(next.end(), cut.begin(), cut.begin() + count);
                 }
                 pieces.swap(next);
             }
-            if (pieces.size() > kMaxPieces) {
+            if (pieces.size() > kMaxPieces || !cutUp) {
                 pieces.assign(1, it->quad);
+                cutUp = false;
             }
             // Pieces are kept in reverse, like the quads: the run is turned round at the end.
             for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-                PendingQuad shown = *it;
-                shown.quad = *piece;
-                visible.push_back(shown);
+                visible.push_back(visiblePart(*it, *piece, cutUp));
             }
         }
-        if (!it->cover.empty() && covers.size() < kMaxCovers) {
-            covers.push_back(it->cover);
+        // Drawn inside a rectangle, it hides only what is in there too.
+        const occlusion::Box cover = occlusion::intersection(it->cover, bounds);
+        if (!cover.empty() && covers.size() < kMaxCovers) {
+            covers.push_back(cover);
         }
     }
     std::reverse(visible.begin(), visible.end());
     pending.clear();
+}
+
+// A direct copy is cut as it is (a copy of a part is exactly that part); anything else is drawn
+// whole inside the part's box, which has whole pixels where a cover cut it.
+PendingQuad Renderer::visiblePart(const PendingQuad& quad, const occlusion::Quad& piece,
+                                  bool cutUp) {
+    PendingQuad shown = quad;
+    if (!cutUp) {
+        return shown;
+    }
+    if (quad.directCopy) {
+        shown.quad = piece;
+        return shown;
+    }
+    const occlusion::Box b = occlusion::boundsOf(piece);
+    const int x0 = int(std::floor(b.x0)), y0 = int(std::floor(b.y0));
+    const SDL_Rect box{x0, y0, int(std::ceil(b.x1)) - x0, int(std::ceil(b.y1)) - y0};
+    if (!quad.scissored) {
+        shown.scissor = box;
+    } else if (!SDL_IntersectRect(&quad.scissor, &box, &shown.scissor)) {
+        shown.scissor = SDL_Rect{0, 0, 0, 0};  // nothing of it shows
+    }
+    shown.scissored = true;
+    return shown;
+}
+
+// The box of target pixels a quad can paint: its corners', inside its scissor when it has one.
+occlusion::Box Renderer::shownBoundsOf(const PendingQuad& quad) {
+    const occlusion::Box bounds = occlusion::boundsOf(quad.quad);
+    if (!quad.scissored) {
+        return bounds;
+    }
+    const SDL_Rect& s = quad.scissor;
+    return occlusion::intersection(
+        bounds, occlusion::Box{float(s.x), float(s.y), float(s.x + s.w), float(s.y + s.h)});
 }
 
 void Renderer::appendToBatch(const PendingQuad& quad) {
@@ -399,6 +442,15 @@ void Renderer::appendToBatch(const PendingQuad& quad) {
 }
 
 void Renderer::flush() {
+    if (predicting_) {
+        // The start of the frame to come is its first run; nothing is drawn.
+        if (predictionOpen_) {
+            predicted_.swap(batch_->pending);
+            predictionOpen_ = false;
+        }
+        batch_->pending.clear();
+        return;
+    }
     const bool atFrameTarget = targetStack_.size() == still_->frameDepth;
     const bool firstRun = still_->firstRunPending && atFrameTarget;
     if (firstRun) {
@@ -413,12 +465,33 @@ void Renderer::flush() {
     drawPending();
 }
 
-// Pictures kept drawn at the target's size (the still layer, a room scaled once) go to the GL
-// driver's own copy where it has one, in their place among the draws.
+// Copies of the still layer go to the GL driver's own copy where it has one, in their place among
+// the draws. Quads drawn inside a
+// rectangle go in batches of those that share it, inside it and the clip.
 void Renderer::drawPending() {
-    useScaledCopies();
     cullHiddenParts();
+    const bool clipping = SDL_RenderIsClipEnabled(sdl_);
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    const SDL_Rect* inside = nullptr;  // the scissor drawn inside now; null: none
+    bool hidden = false;               // that scissor and the clip do not meet
     for (const PendingQuad& quad : batch_->visible) {
+        const SDL_Rect* wanted = quad.scissored ? &quad.scissor : nullptr;
+        const bool same = wanted == inside || (wanted && inside && SDL_RectEquals(wanted, inside));
+        if (!same) {
+            drawBatch();
+            copyQueuedCopies();
+            SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
+            inside = wanted;
+            SDL_Rect rect = wanted ? *wanted : clip;
+            hidden = wanted && (rect.w <= 0 || rect.h <= 0 || !clipToCurrent(sdl_, rect));
+            if (wanted && !hidden) {
+                SDL_RenderSetClipRect(sdl_, &rect);
+            }
+        }
+        if (hidden) {
+            continue;
+        }
         if (isDirectCopy(quad)) {
             drawBatch();
             batch_->copies.push_back(quad);
@@ -426,10 +499,13 @@ void Renderer::drawPending() {
         }
         copyQueuedCopies();
         appendToBatch(quad);
-        areaDrawnThisFrame_ += occlusion::boundsOf(quad.quad).area();
+        areaDrawnThisFrame_ += shownBoundsOf(quad).area();
     }
     copyQueuedCopies();
     drawBatch();
+    if (inside) {
+        SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
+    }
 }
 
 void Renderer::drawBatch() {

@@ -1,10 +1,8 @@
 // Renderer, direct copies: pictures of the target's size copied 1:1 by the GL driver, not drawn.
-// On a software GL a screen drawn through a shader costs about twenty times a screen copied.
-// Two pictures are copied this way: the still layer, and an opaque picture scaled over the whole
-// target (a room), kept drawn at the target's size: at once when it is drawn as it is, a band of
-// rows at a time over quiet frames when it has only been drawn dimmed so far.
+// On a software GL a screen drawn through a shader costs about twenty times a screen copied. The
+// still layer is copied this way, and what was composed ahead once it is the layer.
 //
-// Sections: what is copied; the copies; rooms scaled once.
+// Sections: what is copied; the copies.
 #include <SDL.h>
 
 #include <algorithm>
@@ -52,6 +50,24 @@ PendingQuad Renderer::copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y
     return copy;
 }
 
+// A rectangle of target pixels filled with one colour, unblended: what a clear leaves there.
+PendingQuad Renderer::flatRect(const SDL_Rect& rect, const Color4B& colour) const {
+    PendingQuad fill;
+    fill.blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    fill.opaque = true;
+    fill.axisAligned = true;
+    const float x[4] = {float(rect.x), float(rect.x + rect.w), float(rect.x),
+                        float(rect.x + rect.w)};
+    const float y[4] = {float(rect.y + rect.h), float(rect.y + rect.h), float(rect.y),
+                        float(rect.y)};
+    for (int i = 0; i < 4; ++i) {
+        fill.quad.v[i] =
+            SDL_Vertex{SDL_FPoint{x[i], y[i]}, SDL_Color{colour.r, colour.g, colour.b, colour.a},
+                       SDL_FPoint{0.f, 0.f}};
+    }
+    return fill;
+}
+
 // A copy that is still 1:1 and whole pixels once culled, untinted, onto another target.
 bool Renderer::isDirectCopy(const PendingQuad& quad) const {
     if (!quad.directCopy || !copier_->available() || !sdlTarget_ || sdlTarget_ == quad.texture) {
@@ -72,26 +88,8 @@ bool Renderer::isDirectCopy(const PendingQuad& quad) const {
 
 // --- The copies ------------------------------------------------------------------------------
 
-namespace {
-
-// The copy respects the clip as a draw would.
-bool clipped(SDL_Renderer* sdl, SDL_Rect& rect) {
-    if (!SDL_RenderIsClipEnabled(sdl)) {
-        return true;
-    }
-    SDL_Rect clip, inside;
-    SDL_RenderGetClipRect(sdl, &clip);
-    if (!SDL_IntersectRect(&rect, &clip, &inside)) {
-        return false;
-    }
-    rect = inside;
-    return true;
-}
-
-}  // namespace
-
-// The queued copies, a run of them from one picture at a time; drawn when the driver cannot
-// copy.
+// The queued copies, a run of them from one picture at a time (inside the clip, as a draw
+// would be); drawn when the driver cannot copy.
 void Renderer::copyQueuedCopies() {
     RenderBatch& batch = *batch_;
     std::size_t first = 0;
@@ -104,7 +102,7 @@ void Renderer::copyQueuedCopies() {
             SDL_Rect rect{std::max(0, int(b.x0)), std::max(0, int(b.y0)), 0, 0};
             rect.w = std::min(still_->width, int(b.x1)) - rect.x;
             rect.h = std::min(still_->height, int(b.y1)) - rect.y;
-            if (rect.w > 0 && rect.h > 0 && clipped(sdl_, rect)) {
+            if (rect.w > 0 && rect.h > 0 && clipToCurrent(sdl_, rect)) {
                 batch.copyRects.push_back(rect);
             }
         }
@@ -119,146 +117,6 @@ void Renderer::copyQueuedCopies() {
         first = end;
     }
     batch.copies.clear();
-}
-
-// --- Rooms scaled once -----------------------------------------------------------------------
-
-// An opaque, untinted picture scaled over the whole of a target of the layer's size, when the
-// driver can copy.
-bool Renderer::wantsScaledCopy(const PendingQuad& quad) const {
-    if (!still_->enabled || !copier_->available() || !quad.opaque || !quad.still || !quad.source ||
-        quad.directCopy || !quad.axisAligned || !sdlTarget_ || still_->width <= 0 ||
-        !untinted(quad.quad)) {
-        return false;
-    }
-    int w = 0, h = 0;
-    if (SDL_QueryTexture(sdlTarget_, nullptr, nullptr, &w, &h) != 0 || w != still_->width ||
-        h != still_->height) {
-        return false;
-    }
-    return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
-}
-
-bool Renderer::holdsScaledCopyOf(const PendingQuad& quad) const {
-    const ScaledCopy& copy = *scaled_;
-    return copy.filled && copy.width == still_->width && copy.height == still_->height &&
-           copy.holds.drawsTheSameAs(quad) && wantsScaledCopy(quad);
-}
-
-// A texture of the layer's size for it, made once (null when there is no memory for it or the
-// driver cannot copy).
-SDL_Texture* Renderer::scaledCopyTexture() {
-    ScaledCopy& copy = *scaled_;
-    if (!copier_->available()) {
-        return nullptr;
-    }
-    if (copy.texture && (copy.width != still_->width || copy.height != still_->height)) {
-        SDL_DestroyTexture(copy.texture);
-        copy.texture = nullptr;
-        copy.filled = false;
-    }
-    if (!copy.texture) {
-        copy.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                         still_->width, still_->height);
-        if (!copy.texture) {
-            return nullptr;
-        }
-        SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeNearest);
-        copy.width = still_->width;
-        copy.height = still_->height;
-    }
-    return copy.texture;
-}
-
-// The picture kept drawn from `quad`, drawn now if it holds another (null when it cannot be
-// made). Drawn with the same corners into a texture of the target's size, it has exactly the
-// pixels the target would get.
-SDL_Texture* Renderer::scaledCopyOf(const PendingQuad& quad) {
-    ScaledCopy& copy = *scaled_;
-    if (holdsScaledCopyOf(quad)) {
-        return copy.texture;
-    }
-    if (!scaledCopyTexture()) {
-        return nullptr;
-    }
-    drawQuadInto(copy.texture, quad, nullptr);
-    copy.rowsFilled = 0;
-    copy.holds = quad;
-    copy.filled = true;
-    return copy.texture;
-}
-
-// Draws the quad alone into `texture` (only into `rows` of it when given), and back to the target
-// with its clip: SDL drops the clip when it changes targets.
-void Renderer::drawQuadInto(SDL_Texture* texture, const PendingQuad& quad, const SDL_Rect* rows) {
-    drawBatch();  // what is queued goes to the target it was meant for
-    const bool clipping = SDL_RenderIsClipEnabled(sdl_);
-    SDL_Rect clip{};
-    SDL_RenderGetClipRect(sdl_, &clip);
-    SDL_Texture* target = sdlTarget_;
-    setSDLTarget(texture);
-    SDL_RenderSetClipRect(sdl_, rows);
-    appendToBatch(quad);
-    drawBatch();
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    setSDLTarget(target);
-    SDL_RenderSetClipRect(sdl_, clipping ? &clip : nullptr);
-    areaDrawnThisFrame_ += float(rows ? rows->w * rows->h : still_->width * still_->height);
-}
-
-namespace {
-
-// A frame drawing less than this share of the screen has room for a band of the room.
-constexpr float kIdleShare = 0.25f;
-constexpr int kFillBands = 4;
-
-}  // namespace
-
-// The still layer keeps a room that was drawn dimmed, never kept at the screen's size: when the
-// plate goes, the layer lets the room go and it would be filtered again, in a frame that has
-// enough to do. So it is kept now, a band of rows per frame while frames draw little.
-void Renderer::fillScaledCopyWhileIdle() {
-    const float screen = float(still_->width) * float(still_->height);
-    if (!still_->enabled || !copier_->available() || areaDrawnThisFrame_ > kIdleShare * screen) {
-        return;
-    }
-    const auto room = std::find_if(still_->quads.begin(), still_->quads.end(),
-                                   [this](const PendingQuad& q) { return wantsScaledCopy(q); });
-    if (room == still_->quads.end() || holdsScaledCopyOf(*room) || !scaledCopyTexture()) {
-        return;
-    }
-    ScaledCopy& copy = *scaled_;
-    if (copy.rowsFilled == 0 || !copy.filling.drawsTheSameAs(*room)) {
-        copy.filling = *room;
-        copy.rowsFilled = 0;
-        copy.filled = false;  // its pixels are no longer all of one picture
-    }
-    const int band = (copy.height + kFillBands - 1) / kFillBands;
-    const SDL_Rect rows{0, copy.rowsFilled, copy.width,
-                        std::min(band, copy.height - copy.rowsFilled)};
-    drawQuadInto(copy.texture, copy.filling, &rows);
-    copy.rowsFilled += rows.h;
-    if (copy.rowsFilled >= copy.height) {
-        copy.holds = copy.filling;
-        copy.filled = true;
-        copy.rowsFilled = 0;
-    }
-}
-
-// Each such picture of the run becomes a copy of its kept drawing over the whole target.
-void Renderer::useScaledCopies() {
-    for (PendingQuad& quad : batch_->pending) {
-        if (!wantsScaledCopy(quad)) {
-            continue;
-        }
-        SDL_Texture* texture = scaledCopyOf(quad);
-        if (!texture) {
-            continue;
-        }
-        PendingQuad copy = copyOf(texture, 0, 0, still_->width, still_->height);
-        copy.cover = occlusion::Box{0.f, 0.f, float(still_->width), float(still_->height)};
-        quad = copy;
-    }
 }
 
 }  // namespace engine

@@ -1,17 +1,19 @@
 // Renderer, the still layer: the start of a frame that the last frames drew alike is kept drawn
 // in a texture and copied 1:1. Under a popup the room, the cats, the dimming and the card stay
 // put for seconds while a few labels and particles change on top; a full-screen room is scaled
-// with filtering every frame. The frame target keeps its pixels from frame to frame, so the
-// layer is copied back only over the tiles the last frame drew on after it (the cats, a label);
-// a black dimming plate over the whole screen darkens what is under it instead of blending a
-// screen more.
+// with filtering every frame. The frame target keeps its pixels from frame to frame, so a frame
+// draws only where it differs from the last one: the tiles that the quads which changed reach
+// get the layer's copy and the rest of the frame drawn inside them (a cat under the level's
+// card costs its own tiles, a still screen nothing).
 //
 // The layer is matched quad by quad against what the frame queues (picture and upload, blend,
 // corners, colours and texture coordinates), so anything under it that changes (an animation,
-// a label drawn anew, another room) ends the match there: the frame draws the rest itself.
+// a label drawn anew, another room) ends the match there: the frame draws the rest itself. Every
+// shortcut here draws exactly the pixels the plain way draws (tests compare them byte for byte):
+// parts of quads are drawn inside rectangles, never cut into other quads, and dimming is
+// blended, never folded into what it dims.
 //
-// Sections: what stays; switches; making the layer; the frame's start; dimming folded into what
-// it dims; copies and tiles.
+// Sections: what stays; switches; making the layer; the frame's start; copies and tiles.
 #include <SDL.h>
 
 #include <algorithm>
@@ -61,8 +63,22 @@ std::size_t Renderer::stillForFrames(std::size_t alikeNow) {
 // --- Switches --------------------------------------------------------------------------------
 
 void Renderer::setReusesStillStart(bool reuse) {
-    still_->enabled = reuse && customBlending_;
-    if (!still_->enabled) {
+    reuseWanted_ = reuse;
+    applyStillLayerSwitch();
+}
+
+void Renderer::setPlainDrawing(bool plain) {
+    plain_ = plain;
+    applyStillLayerSwitch();
+}
+
+void Renderer::applyStillLayerSwitch() {
+    const bool on = reuseWanted_ && !plain_ && customBlending_;
+    if (on == still_->enabled) {
+        return;
+    }
+    still_->enabled = on;
+    if (!on) {
         forgetTargetPixels();
         destroyStillLayer();
     }
@@ -73,8 +89,8 @@ void Renderer::forgetTargetPixels() {
     still_->lastRun.clear();
     still_->recentFrames = 0;
     still_->composedTarget = nullptr;
-    scaled_->filled = false;  // a render target too
-    scaled_->rowsFilled = 0;
+    still_->ahead.quads.clear();
+    still_->ahead.rowsComposed = 0;
 }
 
 bool Renderer::reusesStillStart() const {
@@ -89,19 +105,14 @@ void Renderer::releaseStillLayer() {
     still_->quads.clear();
 }
 
-// The layer and the room kept at the screen's size go together: both only serve the fast way.
+// The layer and what is composed ahead go together: both only serve the fast way.
 void Renderer::destroyStillLayer() {
     if (still_->texture) {
         SDL_DestroyTexture(still_->texture);
         still_->texture = nullptr;
     }
     still_->quads.clear();
-    if (scaled_->texture) {
-        SDL_DestroyTexture(scaled_->texture);
-        scaled_->texture = nullptr;
-    }
-    scaled_->filled = false;
-    scaled_->rowsFilled = 0;
+    forgetComposedAhead();
     still_->prepared = false;
 }
 
@@ -120,8 +131,8 @@ bool Renderer::createStillLayer() {
     return true;
 }
 
-// The first frame makes the layer and the room's texture (a screen's worth of memory each) and
-// the frames of play that would meet them later do not: making one costs several milliseconds.
+// The first frame makes the layer's texture (a screen's worth of memory) and the frames of play
+// that would meet it later do not: making one costs several milliseconds.
 void Renderer::prepareStillLayer(int w, int h) {
     StillLayer& still = *still_;
     if (!still.enabled || w <= 0 || h <= 0) {
@@ -141,10 +152,6 @@ void Renderer::prepareStillLayer(int w, int h) {
     setSDLTarget(still.texture);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
-    if (SDL_Texture* room = scaledCopyTexture()) {
-        setSDLTarget(room);
-        SDL_RenderClear(sdl_);
-    }
     warmUpDrawingStates();
     setSDLTarget(previous);
 }
@@ -228,8 +235,8 @@ bool Renderer::extendStillLayer(std::size_t from, std::size_t to) {
     setSDLTarget(still.texture);
     if (still.quads.empty()) {
         still.clearColour = still.frameClear;
-        const Color4B base = foldBlackVeil(still.clearColour, still.width, still.height);
         if (!paintsWholeTarget(run[from])) {
+            const Color4B& base = still.clearColour;
             SDL_SetRenderDrawColor(sdl_, base.r, base.g, base.b, base.a);
             SDL_RenderClear(sdl_);
         }
@@ -271,7 +278,7 @@ bool Renderer::truncateStillLayer(std::size_t count) {
     setSDLTarget(still.texture);
     SDL_RenderSetClipRect(sdl_, &area);
     // SDL_RenderClear ignores the clip: the box is filled instead.
-    const Color4B base = foldBlackVeil(still.clearColour, still.width, still.height);
+    const Color4B& base = still.clearColour;
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, base.r, base.g, base.b, base.a);
     SDL_RenderFillRect(sdl_, &area);
@@ -284,14 +291,70 @@ bool Renderer::truncateStillLayer(std::size_t count) {
 
 // --- The frame's start -----------------------------------------------------------------------
 
+namespace {
+
+// How many quads `a` and `b` end with alike, leaving their first `start` quads out.
+std::size_t commonEnd(const std::vector<PendingQuad>& a, const std::vector<PendingQuad>& b,
+                      std::size_t start) {
+    std::size_t n = 0;
+    while (n + start < a.size() && n + start < b.size() &&
+           a[a.size() - 1 - n].drawsTheSameAs(b[b.size() - 1 - n])) {
+        ++n;
+    }
+    return n;
+}
+
+// More than this share of the screen changed: the frame is drawn whole over the layer's copy.
+constexpr float kMostChangedShare = 0.5f;
+// Changed parts are drawn inside at most this many rectangles, each costing a draw of every
+// quad that reaches it.
+constexpr std::size_t kMostChangedRects = 12;
+
+}  // namespace
+
+// The layer is brought to what this frame starts with: what it holds beyond that goes; what the
+// last frames drew alike comes in. A frame that would draw only what changed (a room paints it
+// all) has its layer made from nothing composed ahead, a band of rows per quiet frame, and taken
+// by the first frame that still starts with it: making it at once would cost that frame the
+// drawing of all it holds. A frame drawn whole anyway draws it into the layer.
+void Renderer::matchStillLayer(bool drawsOnlyChanges) {
+    takeComposedAhead();
+    StillLayer& still = *still_;
+    const std::vector<PendingQuad>& run = batch_->pending;
+    const std::size_t kept = commonStart(run, still.quads);
+    if (!(still.frameClear == still.clearColour) ||
+        (kept < still.quads.size() && !truncateStillLayer(kept))) {
+        still.quads.clear();  // it holds something this frame does not start with
+    }
+    const std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
+    const std::size_t held = still.quads.size();
+    if (alike <= held) {
+        return;
+    }
+    if (held > 0) {
+        if (!extendStillLayer(held, alike)) {
+            releaseStillLayer();
+        }
+    } else if (!stillLayerWorthIt(alike)) {
+        return;
+    } else if (!drawsOnlyChanges) {
+        if (!extendStillLayer(0, alike)) {
+            releaseStillLayer();
+        }
+    } else if (!still.ahead.asked) {
+        composeLayerAhead(alike);
+    }
+}
+
 // The frame's first run at its target: as much of its start as the layer holds comes from the
-// layer, which first takes in whatever more of the start the last frame drew alike. True when
-// the run now starts with the layer's copy, which paints every pixel of the target.
+// layer. True when the target needs no clearing (the run starts with the layer's copy, or draws
+// only where the last frame drew otherwise).
 //
 // The target keeps its pixels between frames: after the last frame it shows that frame's first
-// run drawn over the clear colour, except on the tiles later runs drew on. When the layer holds
-// the start of that run, the target already shows the layer everywhere but the tiles that the
-// rest of it (and the later runs) reached: only those are copied back.
+// run drawn over the clear colour, and the later runs' quads on the tiles they reached. Where
+// this run draws the same quads in the same order as the last one, nothing changes: only the
+// tiles that the quads which differ reach (and the later runs reached) are drawn again, each
+// from the layer's copy and the quads after it, drawn inside them.
 bool Renderer::startFromStillLayer() {
     StillLayer& still = *still_;
     std::vector<PendingQuad>& run = batch_->pending;
@@ -307,40 +370,29 @@ bool Renderer::startFromStillLayer() {
         still.width = w;
         still.height = h;
     }
-    const std::size_t kept = commonStart(run, still.quads);
-    if (!(still.frameClear == still.clearColour) ||
-        (kept < still.quads.size() && !truncateStillLayer(kept))) {
-        still.quads.clear();  // it holds something this frame does not start with
-    }
-    const std::size_t alike = stillForFrames(commonStart(run, still.lastRun));
-    const std::size_t held = still.quads.size();
-    if (alike > held && (held > 0 || stillLayerWorthIt(alike)) && !extendStillLayer(held, alike)) {
-        releaseStillLayer();
-    }
+    const bool known = still.composedTarget == target && still.composedClear == still.frameClear &&
+                       still.touched.size() == tileCount(w, h);
+    const bool paintsItAll = !run.empty() && paintsWholeTarget(run.front());
+    matchStillLayer(known && paintsItAll);
     std::vector<PendingQuad> previous;
     previous.swap(still.lastRun);
     still.lastRun = run;
-    const bool known = still.composedTarget == target && still.composedClear == still.frameClear &&
-                       still.touched.size() == tileCount(w, h);
     bool covered = false;
-    if (!still.quads.empty()) {
+    // Without a layer, only a run that paints every pixel itself (a room first) draws just what
+    // changed; another is drawn whole over the clear.
+    if (known && (!still.quads.empty() || paintsItAll)) {
+        markChangedQuads(previous, run);
+        covered = drawOnlyWhatChanged(w, h);
+    }
+    if (!covered && !still.quads.empty()) {
         const std::size_t taken = still.quads.size();
-        std::vector<PendingQuad> copies;
-        if (known && commonStart(previous, still.quads) == taken) {
-            for (std::size_t i = taken; i < previous.size(); ++i) {
-                markTiles(previous[i].quad);
-            }
-            copies = copiesOfTouchedTiles(w, h);
-        } else {
-            copies.push_back(copyOf(still_->texture, 0, 0, w, h));
-        }
         run.erase(run.begin(), run.begin() + std::ptrdiff_t(taken));
-        run.insert(run.begin(), copies.begin(), copies.end());
+        run.insert(run.begin(), copyOf(still.texture, 0, 0, w, h));
         still.usedThisFrame = taken;
         covered = true;
     }
-    // From here the target shows this run over the clear colour (cleared now when it does not
-    // start with the layer), and the later runs mark what they draw on.
+    // From here the target shows this run over the clear colour (cleared now when nothing
+    // covers it), and the later runs mark what they draw on.
     still.composedTarget = target;
     still.composedClear = still.frameClear;
     still.tileColumns = (w + StillLayer::kTile - 1) / StillLayer::kTile;
@@ -350,90 +402,6 @@ bool Renderer::startFromStillLayer() {
     return covered;
 }
 
-// --- Dimming folded into what it dims --------------------------------------------------------
-
-namespace {
-
-// Blending that scales with the colours: dimming everything under such quads dims their result.
-bool blendsByAlphaOnly(const BlendFunc& blend) {
-    auto alphaOnly = [](int factor) {
-        return factor == blend::ZERO || factor == blend::ONE || factor == blend::SRC_ALPHA ||
-               factor == blend::ONE_MINUS_SRC_ALPHA || factor == blend::DST_ALPHA ||
-               factor == blend::ONE_MINUS_DST_ALPHA;
-    };
-    return alphaOnly(blend.src) && alphaOnly(blend.dst);
-}
-
-Uint8 scaled(Uint8 colour, Uint8 keep) {
-    return Uint8((unsigned(colour) * unsigned(keep) + 127u) / 255u);
-}
-
-}  // namespace
-
-// A flat black quad blended "over" the whole target (a dimming plate): it only scales what is
-// under it by one minus its alpha.
-bool Renderer::isBlackVeil(const PendingQuad& quad, int w, int h) {
-    const bool overBlend = quad.blend.dst == blend::ONE_MINUS_SRC_ALPHA &&
-                           (quad.blend.src == blend::SRC_ALPHA || quad.blend.src == blend::ONE);
-    if (quad.texture || quad.opaque || !quad.axisAligned || !overBlend) {
-        return false;
-    }
-    for (const SDL_Vertex& v : quad.quad.v) {
-        if (v.color.r != 0 || v.color.g != 0 || v.color.b != 0 ||
-            v.color.a != quad.quad.v[0].color.a) {
-            return false;
-        }
-    }
-    return occlusion::boundsOf(quad.quad).contains(occlusion::Box{0.f, 0.f, float(w), float(h)});
-}
-
-// When a run holds a dimming plate and everything under it, over the base colour, the colours
-// under it are scaled instead and the plate is not drawn: a screen of blending less, the same
-// pixels. Returns the base colour to fill the target with.
-Color4B Renderer::foldBlackVeil(const Color4B& base, int w, int h) {
-    std::vector<PendingQuad>& run = batch_->pending;
-    std::size_t veil = 0;
-    while (veil < run.size() && !isBlackVeil(run[veil], w, h)) {
-        if (!blendsByAlphaOnly(run[veil].blend)) {
-            return base;
-        }
-        // A room the driver copies, then the plate, costs less than the room drawn dimmed. One
-        // not kept yet is drawn dimmed: keeping it now would cost the plate on top (it is kept
-        // later, while frames draw little).
-        if (holdsScaledCopyOf(run[veil])) {
-            return base;
-        }
-        ++veil;
-    }
-    if (veil == run.size()) {
-        return base;
-    }
-    const Uint8 keep = Uint8(255 - run[veil].quad.v[0].color.a);
-    // Copies of some tiles of the layer count on the target showing it elsewhere: dimmed, all
-    // of it is written.
-    std::size_t copies = 0;
-    while (copies < veil && run[copies].directCopy && run[copies].texture == still_->texture) {
-        ++copies;
-    }
-    if (copies > 0) {
-        if (copier_->available()) {
-            return base;  // a plain copy and the plate cost less than a dimmed copy
-        }
-        run.erase(run.begin(), run.begin() + std::ptrdiff_t(copies));
-        run.insert(run.begin(), copyOf(still_->texture, 0, 0, w, h));
-        veil = veil - copies + 1;
-    }
-    for (std::size_t i = 0; i < veil; ++i) {
-        for (SDL_Vertex& v : run[i].quad.v) {
-            v.color.r = scaled(v.color.r, keep);
-            v.color.g = scaled(v.color.g, keep);
-            v.color.b = scaled(v.color.b, keep);
-        }
-    }
-    run.erase(run.begin() + std::ptrdiff_t(veil));
-    return Color4B(scaled(base.r, keep), scaled(base.g, keep), scaled(base.b, keep), base.a);
-}
-
 // --- Copies and tiles ------------------------------------------------------------------------
 
 std::size_t Renderer::tileCount(int w, int h) {
@@ -441,19 +409,30 @@ std::size_t Renderer::tileCount(int w, int h) {
     return std::size_t((w + t - 1) / t) * std::size_t((h + t - 1) / t);
 }
 
-// The layer copied back over the touched tiles, a run of tiles of a row at a time; the whole
-// layer when that is nearly the whole screen anyway.
-std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
-    const StillLayer& still = *still_;
-    const std::size_t count =
-        std::size_t(std::count(still.touched.begin(), still.touched.end(), std::uint8_t(1)));
-    if (count * 10 > still.touched.size() * 9) {
-        return {copyOf(still_->texture, 0, 0, w, h)};
+// The quads that differ between the last frame's run and this one mark their tiles: those
+// between the start and the end the two runs have alike.
+void Renderer::markChangedQuads(const std::vector<PendingQuad>& previous,
+                                const std::vector<PendingQuad>& run) {
+    const std::size_t start = commonStart(previous, run);
+    const std::size_t end = commonEnd(previous, run, start);
+    for (std::size_t i = start; i + end < previous.size(); ++i) {
+        markTiles(previous[i].quad);
     }
-    std::vector<PendingQuad> copies;
+    for (std::size_t i = start; i + end < run.size(); ++i) {
+        markTiles(run[i].quad);
+    }
+}
+
+// The touched tiles as rectangles of target pixels: runs of tiles along a row, stacked into one
+// where the rows below run alike.
+std::vector<SDL_Rect> Renderer::touchedRects(int w, int h) const {
+    const StillLayer& still = *still_;
     const int t = StillLayer::kTile;
+    std::vector<SDL_Rect> rects;
+    std::vector<SDL_Rect> open;  // those the row above ended, which this row may extend
     for (int row = 0; row < still.tileRows; ++row) {
         const std::uint8_t* tiles = still.touched.data() + std::size_t(row) * still.tileColumns;
+        std::vector<SDL_Rect> next;
         for (int c = 0; c < still.tileColumns;) {
             if (!tiles[c]) {
                 ++c;
@@ -463,12 +442,73 @@ std::vector<PendingQuad> Renderer::copiesOfTouchedTiles(int w, int h) const {
             while (end < still.tileColumns && tiles[end]) {
                 ++end;
             }
-            copies.push_back(copyOf(still_->texture, c * t, row * t, std::min(end * t, w),
-                                    std::min((row + 1) * t, h)));
+            const SDL_Rect span{c * t, row * t, std::min(end * t, w) - c * t,
+                                std::min((row + 1) * t, h) - row * t};
+            auto above = std::find_if(open.begin(), open.end(), [&](const SDL_Rect& r) {
+                return r.x == span.x && r.w == span.w;
+            });
+            if (above != open.end()) {
+                SDL_Rect grown = *above;
+                grown.h += span.h;
+                open.erase(above);
+                next.push_back(grown);
+            } else {
+                next.push_back(span);
+            }
             c = end;
         }
+        rects.insert(rects.end(), open.begin(), open.end());
+        open.swap(next);
     }
-    return copies;
+    rects.insert(rects.end(), open.begin(), open.end());
+    return rects;
+}
+
+// Where only some tiles changed, the run becomes, for each rectangle of them, the layer's copy
+// of it (when there is a layer) and the quads after the layer that reach it, drawn inside it.
+// False when too much changed: the run is then drawn whole.
+bool Renderer::drawOnlyWhatChanged(int w, int h) {
+    StillLayer& still = *still_;
+    std::vector<PendingQuad>& run = batch_->pending;
+    const std::size_t touched =
+        std::size_t(std::count(still.touched.begin(), still.touched.end(), std::uint8_t(1)));
+    std::vector<SDL_Rect> rects = touchedRects(w, h);
+    if (float(touched) > kMostChangedShare * float(still.touched.size())) {
+        return false;
+    }
+    if (rects.size() > kMostChangedRects) {
+        SDL_Rect all = rects.front();
+        for (const SDL_Rect& r : rects) {
+            SDL_UnionRect(&all, &r, &all);
+        }
+        if (float(all.w) * float(all.h) > kMostChangedShare * float(w) * float(h)) {
+            return false;
+        }
+        rects.assign(1, all);
+    }
+    const std::size_t taken = still.quads.size();
+    // The copies all go first, in one call to the driver: a copy made after draws to the same
+    // target waits for them to be finished.
+    std::vector<PendingQuad> inside;
+    for (const SDL_Rect& r : rects) {
+        if (taken > 0) {
+            inside.push_back(copyOf(still.texture, r.x, r.y, r.x + r.w, r.y + r.h));
+        }
+    }
+    for (const SDL_Rect& r : rects) {
+        const occlusion::Box box{float(r.x), float(r.y), float(r.x + r.w), float(r.y + r.h)};
+        for (std::size_t i = taken; i < run.size(); ++i) {
+            if (box.overlaps(occlusion::boundsOf(run[i].quad))) {
+                PendingQuad part = run[i];
+                part.scissored = true;
+                part.scissor = r;
+                inside.push_back(part);
+            }
+        }
+    }
+    run.swap(inside);
+    still.usedThisFrame = taken;
+    return true;
 }
 
 // The quads of a later run at the frame target mark the tiles they reach.

@@ -141,60 +141,60 @@ bool noPixelSeeThrough(const SDL_Surface* surface) {
 // Pictures smaller than this are not worth looking for an opaque middle in.
 constexpr int kMinPixelsForOpaqueArea = 128 * 128;
 
-// The run of opaque pixels of row y through column x: [left, right), empty when (x, y) is not
-// opaque.
-void opaqueRunThrough(const SDL_Surface* surface, int x, int y, int& left, int& right) {
-    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
-                      std::size_t(y) * std::size_t(surface->pitch);
-    auto opaqueAt = [row](int column) { return row[std::size_t(column) * 4 + 3] == 0xff; };
-    left = right = x;
-    if (!opaqueAt(x)) {
-        return;
-    }
-    while (left > 0 && opaqueAt(left - 1)) {
-        --left;
-    }
-    right = x + 1;
-    while (right < surface->w && opaqueAt(right)) {
-        ++right;
-    }
-}
-
-// A large opaque box around the picture's middle (cards, pages, plates): rows are added above
-// and below the middle one, the side keeping the box wider first, and the largest box seen is
-// kept. Texel units, y down; empty when the middle is not opaque.
-Rect opaqueMiddleOf(const SDL_Surface* surface) {
-    const int cx = surface->w / 2;
-    int top = surface->h / 2;
-    int bottom = top + 1;
+// The run of opaque pixels of a row of RGBA32 pixels through column x: [left, right), empty
+// when the pixel at x is not opaque.
+struct OpaqueRun {
     int left = 0;
     int right = 0;
-    opaqueRunThrough(surface, cx, top, left, right);
+};
+
+OpaqueRun opaqueRunThrough(const std::uint8_t* row, int width, int x) {
+    auto opaqueAt = [row](int column) { return row[std::size_t(column) * 4 + 3] == 0xff; };
+    OpaqueRun run{x, x};
+    if (!opaqueAt(x)) {
+        return run;
+    }
+    while (run.left > 0 && opaqueAt(run.left - 1)) {
+        --run.left;
+    }
+    run.right = x + 1;
+    while (run.right < width && opaqueAt(run.right)) {
+        ++run.right;
+    }
+    return run;
+}
+
+// A large opaque box around the picture's middle (cards, pages, plates), from each row's
+// opaque run through the middle column: rows are added above and below the middle one, the
+// side keeping the box wider first, and the largest box seen is kept. Texel units, y down;
+// empty when the middle is not opaque.
+template <typename RunOfRow>
+Rect opaqueMiddle(int height, const RunOfRow& runOf) {
+    int top = height / 2;
+    int bottom = top + 1;
+    OpaqueRun middle = runOf(top);
+    int left = middle.left;
+    int right = middle.right;
     Rect best(float(left), float(top), float(right - left), 1.f);
     if (right <= left) {
         return Rect::ZERO;
     }
-    while (top > 0 || bottom < surface->h) {
-        int upLeft = 0, upRight = 0, downLeft = 0, downRight = 0;
-        if (top > 0) {
-            opaqueRunThrough(surface, cx, top - 1, upLeft, upRight);
-        }
-        if (bottom < surface->h) {
-            opaqueRunThrough(surface, cx, bottom, downLeft, downRight);
-        }
-        const int upWidth = top > 0 ? std::min(right, upRight) - std::max(left, upLeft) : -1;
+    while (top > 0 || bottom < height) {
+        const OpaqueRun up = top > 0 ? runOf(top - 1) : OpaqueRun{};
+        const OpaqueRun down = bottom < height ? runOf(bottom) : OpaqueRun{};
+        const int upWidth = top > 0 ? std::min(right, up.right) - std::max(left, up.left) : -1;
         const int downWidth =
-            bottom < surface->h ? std::min(right, downRight) - std::max(left, downLeft) : -1;
+            bottom < height ? std::min(right, down.right) - std::max(left, down.left) : -1;
         if (upWidth <= 0 && downWidth <= 0) {
             break;
         }
         if (upWidth >= downWidth) {
             --top;
-            left = std::max(left, upLeft);
-            right = std::min(right, upRight);
+            left = std::max(left, up.left);
+            right = std::min(right, up.right);
         } else {
-            left = std::max(left, downLeft);
-            right = std::min(right, downRight);
+            left = std::max(left, down.left);
+            right = std::min(right, down.right);
             ++bottom;
         }
         const float area = float(right - left) * float(bottom - top);
@@ -205,14 +205,22 @@ Rect opaqueMiddleOf(const SDL_Surface* surface) {
     return best;
 }
 
+bool wantsOpaqueMiddle(int width, int height, bool opaque) {
+    return !opaque && width * height >= kMinPixelsForOpaqueArea;
+}
+
 Rect opaqueAreaOf(const SDL_Surface* surface, bool opaque) {
     if (opaque) {
         return Rect(0.f, 0.f, float(surface->w), float(surface->h));
     }
-    if (surface->w * surface->h < kMinPixelsForOpaqueArea) {
+    if (!wantsOpaqueMiddle(surface->w, surface->h, opaque)) {
         return Rect::ZERO;
     }
-    return opaqueMiddleOf(surface);
+    return opaqueMiddle(surface->h, [surface](int y) {
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                          std::size_t(y) * std::size_t(surface->pitch);
+        return opaqueRunThrough(row, surface->w, surface->w / 2);
+    });
 }
 
 }  // namespace
@@ -337,6 +345,7 @@ struct Texture2D::UploadInRows {
     bool opaque = true;
     bool oneColour = true;  // so far
     std::uint8_t colour[4] = {0, 0, 0, 0};
+    std::vector<OpaqueRun> middleRuns;  // each row's, for the opaque middle
     ~UploadInRows() {
         if (texture) {
             SDL_DestroyTexture(texture);
@@ -389,24 +398,16 @@ SDL_Texture* onePixelTexture(SDL_Renderer* renderer, const std::uint8_t rgba[4])
 
 }  // namespace
 
-namespace {
-
-// Pictures this large (the main sheet) go up in bands even when first drawn: decoded whole they
-// would be held twice at once, decoded and in the driver. Smaller ones are decoded whole, which
-// also finds the opaque middle of a card or page.
-constexpr std::size_t kBandedUploadBytes = 8u << 20;
-
-}  // namespace
-
+// A picture from a PNG file goes up in bands of rows even when first drawn: decoded whole it
+// would be held twice at once, decoded and in the driver. Others are decoded whole.
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     if (texture_ && uploadedTo_ == renderer) {
         return texture_;
     }
-    if (std::size_t(width_) * std::size_t(height_) * 4 >= kBandedUploadBytes &&
-        uploadAllRows(renderer)) {
+    if (uploadAllRows(renderer)) {
         return texture_;
     }
-    uploadInRows_.reset();  // drawn now: it goes up whole
+    uploadInRows_.reset();  // not a PNG our decoder reads: it goes up whole
     if (!surface_ && !path_.empty() && renderer && uploadFailedOn_ != renderer) {
         decodePixelsFromFile();
     }
@@ -439,8 +440,9 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     uploadedTo_ = renderer;
     // The renderer holds the pixels now. A picture from a file can be decoded again should
-    // another renderer need it, so its copy goes (the game's art would otherwise live twice).
-    if (!path_.empty()) {
+    // another renderer need it, and a made one whose maker can make it again (a label's text)
+    // says so: their copy goes (the game's art would otherwise live twice).
+    if (!path_.empty() || remadeByOwner_) {
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
     }
@@ -519,6 +521,11 @@ Texture2D::RowsUpload Texture2D::uploadSomeRows(SDL_Renderer* renderer, int rows
 bool Texture2D::takeRows(UploadInRows& up, int first, int count, const std::uint8_t* pixels,
                          int pitch) {
     up.opaque = up.opaque && bandIsOpaque(pixels, width_, count, pitch);
+    up.middleRuns.resize(std::size_t(first + count));
+    for (int y = 0; y < count; ++y) {
+        up.middleRuns[std::size_t(first + y)] =
+            opaqueRunThrough(pixels + std::size_t(y) * std::size_t(pitch), width_, width_ / 2);
+    }
     if (first == 0) {
         std::memcpy(up.colour, pixels, 4);
     }
@@ -552,7 +559,11 @@ bool Texture2D::finishUploadInRows(UploadInRows& up) {
     oneColour_ = up.oneColour;
     colour_ = Color4B(up.colour[0], up.colour[1], up.colour[2], up.colour[3]);
     opaque_ = up.opaque;
+    // The same area as a picture decoded whole finds.
     opaqueArea_ = opaque_ ? Rect(0.f, 0.f, float(width_), float(height_)) : Rect::ZERO;
+    if (wantsOpaqueMiddle(width_, height_, opaque_)) {
+        opaqueArea_ = opaqueMiddle(height_, [&up](int y) { return up.middleRuns[std::size_t(y)]; });
+    }
     uploadInRows_.reset();
     return true;
 }

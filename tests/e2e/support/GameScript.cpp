@@ -82,6 +82,13 @@ GameScript& GameScript::foreground() {
     return add(step);
 }
 
+GameScript& GameScript::key(char key) {
+    ScriptStep step;
+    step.kind = ScriptStep::Kind::Key;
+    step.key = key;
+    return add(step);
+}
+
 GameScript& GameScript::screenshot(const std::string& file) {
     ScriptStep step;
     step.kind = ScriptStep::Kind::Screenshot;
@@ -130,6 +137,9 @@ std::string GameScript::text() const {
                 break;
             case ScriptStep::Kind::Foreground:
                 out += "foreground";
+                break;
+            case ScriptStep::Kind::Key:
+                out += std::string("key ") + step.key;
                 break;
             case ScriptStep::Kind::Screenshot:
                 out += "screenshot " + step.path;

@@ -19,12 +19,24 @@ inline constexpr float kScreenHeight = 1334.f;
 inline constexpr int kFramesPerSecond = 60;
 
 struct ScriptStep {
-    enum class Kind { Frames, Down, Move, Up, Cancel, Background, Foreground, Screenshot, Dump };
+    enum class Kind {
+        Frames,
+        Down,
+        Move,
+        Up,
+        Cancel,
+        Background,
+        Foreground,
+        Key,
+        Screenshot,
+        Dump
+    };
     Kind kind = Kind::Frames;
     int frames = 0;       // Frames
     engine::Point point;  // Down, Move (view coordinates)
     int touchId = 0;      // Down, Move, Up, Cancel
     std::string path;     // Screenshot, Dump ("" = standard output)
+    char key = 0;         // Key: a desktop key, 'M' or 'S'
 };
 
 class GameScript {
@@ -40,6 +52,8 @@ class GameScript {
     GameScript& tap(engine::Point view, int touchId = 0);
     GameScript& background();
     GameScript& foreground();
+    // A desktop key: M switches the music, S the sound effects.
+    GameScript& key(char key);
     GameScript& screenshot(const std::string& file);
     // To a file in the data folder, or to standard output (in order with the game's lines).
     GameScript& dump(const std::string& file = "");

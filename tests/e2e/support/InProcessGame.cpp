@@ -34,18 +34,19 @@ constexpr float kFrameDelta = 1.f / 60.f;
 
 }  // namespace
 
-InProcessGame::InProcessGame() : folder_(apptest::makeTempDir("e2e-inprocess")) {
+InProcessGame::InProcessGame(engine::Size device)
+    : device_(device), folder_(apptest::makeTempDir("e2e-inprocess")) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->clearSearchPaths();
     files->addSearchPath(ZELLIVAN_ASSETS_DIR, true);
     engine::SettingsStore::destroyInstance();
     files->setWritablePath(folder_);
-    engine::GLView::setDefaultFrameSize(engine::Size(kScreenWidth, kScreenHeight));
+    engine::GLView::setDefaultFrameSize(device_);
     resetLrand48ToProcessStart();
     // Pictures need a renderer to have a size (a button without one takes no touch); frames
     // are not drawn, as in the runner's headless mode.
     if (engine::Window::holdVideoUntilExit(true)) {
-        context_ = engine::RenderContext::createHeadless(engine::Size(kScreenWidth, kScreenHeight));
+        context_ = engine::RenderContext::createHeadless(device_);
     }
     if (context_) {
         context_->setDrawEveryFrame(false);
@@ -92,6 +93,8 @@ void InProcessGame::play(const ScriptStep& step) {
             frame();
             break;
         case ScriptStep::Kind::Dump:
+        case ScriptStep::Kind::Key:
+            // The switches change what is heard and a note shown, never where anything goes.
             break;
         default:
             pending_.push_back(step);
@@ -189,7 +192,15 @@ std::optional<engine::Point> InProcessGame::viewPositionOfText(const std::string
     if (!label) {
         return std::nullopt;
     }
-    return sceneToView(label->getParent()->convertToWorldSpace(label->getPosition()));
+    return toView(label->getParent()->convertToWorldSpace(label->getPosition()));
+}
+
+engine::Point InProcessGame::toView(engine::Point scene) const {
+    return engine::Point(scene.x, device_.height - scene.y);
+}
+
+engine::Point InProcessGame::viewPositionOf(const HunterBot* hunter) const {
+    return toView(hunter->getPosition());
 }
 
 engine::Point viewPositionOf(const HunterBot* hunter) {
@@ -218,7 +229,7 @@ float danger(const HunterBot* hunter, engine::Point p) {
 
 // The point of a grid over the screen (away from the edges the cats live on) that is
 // farthest from every cat, in scene coordinates.
-engine::Point safestPoint(const std::vector<HunterBot*>& hunters) {
+engine::Point safestPoint(const std::vector<HunterBot*>& hunters, engine::Size screen) {
     constexpr int kColumns = 15;
     constexpr int kRows = 27;
     constexpr float kMargin = 0.12f;
@@ -227,8 +238,8 @@ engine::Point safestPoint(const std::vector<HunterBot*>& hunters) {
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
             const engine::Point p(
-                kScreenWidth * (kMargin + (1.f - 2.f * kMargin) * c / (kColumns - 1)),
-                kScreenHeight * (kMargin + (1.f - 2.f * kMargin) * r / (kRows - 1)));
+                screen.width * (kMargin + (1.f - 2.f * kMargin) * c / (kColumns - 1)),
+                screen.height * (kMargin + (1.f - 2.f * kMargin) * r / (kRows - 1)));
             float score = std::numeric_limits<float>::max();
             for (const HunterBot* hunter : hunters) {
                 score = std::min(score, danger(hunter, p));
@@ -251,7 +262,7 @@ bool keepFingerAwayFromCats(InProcessGame& game, GameScript& script,
         if (done()) {
             return true;
         }
-        const engine::Point view = sceneToView(safestPoint(game.hunters()));
+        const engine::Point view = game.toView(safestPoint(game.hunters(), game.device()));
         if (view != held) {
             script.move(view);
             held = view;

@@ -27,8 +27,9 @@ namespace e2e {
 
 class InProcessGame {
   public:
-    // A fresh writable folder (nothing stored yet), the assets, and the launch.
-    InProcessGame();
+    // A fresh writable folder (nothing stored yet), the assets, and the launch on a screen of
+    // that size (the runner's default unless told).
+    explicit InProcessGame(engine::Size device = engine::Size(kScreenWidth, kScreenHeight));
     ~InProcessGame();
     InProcessGame(const InProcessGame&) = delete;
     InProcessGame& operator=(const InProcessGame&) = delete;
@@ -41,6 +42,10 @@ class InProcessGame {
     // Where the label showing this text is (a button's caption is its middle), in view
     // coordinates; nullopt when no label shows it.
     std::optional<engine::Point> viewPositionOfText(const std::string& text) const;
+    const engine::Size& device() const { return device_; }
+    // Scene space (y up) to view space (y down) on this game's screen.
+    engine::Point toView(engine::Point scene) const;
+    engine::Point viewPositionOf(const HunterBot* hunter) const;
 
   private:
     void play(const ScriptStep& step);
@@ -48,6 +53,7 @@ class InProcessGame {
     void deliverPending();
     engine::Point lastPoint(int touchId) const;
 
+    engine::Size device_;
     std::string folder_;
     std::unique_ptr<engine::RenderContext> context_;
     std::unique_ptr<AppDelegate> app_;
@@ -63,7 +69,7 @@ class InProcessGame {
 bool keepFingerAwayFromCats(InProcessGame& game, GameScript& script,
                             const std::function<bool()>& done, int maxFrames);
 
-// Where a cat is on the screen now, in view coordinates.
+// Where a cat is on the screen now, in view coordinates of the runner's default screen.
 engine::Point viewPositionOf(const HunterBot* hunter);
 
 }  // namespace e2e
