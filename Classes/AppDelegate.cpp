@@ -4,10 +4,10 @@
 #include "AudioManager.h"
 #include "GameplayScene.h"
 #include "ParticleFX.h"
-#include "engine/Director.h"
-#include "engine/GLView.h"
-#include "engine/Scene.h"
-#include "engine/SpriteFrame.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/SpriteFrame.h"
 
 void AppDelegate::initGLContextAttrs() {
     engine::GLContextAttrs attrs;

@@ -2,7 +2,7 @@
 // and the music, and stops and restarts both when the app leaves the screen and comes back.
 #pragma once
 
-#include "engine/Application.h"
+#include "engine/director/Application.h"
 
 class AppDelegate : public engine::Application {
   public:

@@ -9,11 +9,11 @@
 #include "PopupDispatcher.h"
 #include "ScaleManager.h"
 #include "UIBuilder.h"
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"  // Layer's listener handle, destroyed by our constructors
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/director/Director.h"
+#include "engine/scene/EventDispatcher.h"  // Layer's listener handle, destroyed by our constructors
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/Layer.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Label;

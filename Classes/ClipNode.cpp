@@ -1,8 +1,8 @@
 // ClipNode: the clipping region, its scaled copy and the clip while the children draw.
 #include "ClipNode.h"
 
-#include "engine/Log.h"
-#include "engine/Renderer.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
 
 ClipNode* ClipNode::create() {
     auto* node = new ClipNode();

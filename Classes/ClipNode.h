@@ -2,8 +2,8 @@
 // set its children are drawn only inside the rectangle, as scaled by the node's own scale.
 #pragma once
 
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
 
 class ClipNode : public engine::Node {
   public:

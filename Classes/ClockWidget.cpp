@@ -7,8 +7,8 @@
 #include <string>
 
 #include "UIBuilder.h"
-#include "engine/Director.h"
-#include "engine/Scheduler.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // down by the frame time while it runs; a "Full" caption can be shown in its place.
 #pragma once
 
-#include "engine/Label.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/text/Label.h"
 
 class ClockWidget : public engine::Node {
   public:

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 

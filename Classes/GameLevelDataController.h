@@ -3,8 +3,8 @@
 #pragma once
 
 #include "BotState.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
 
 // One level's parameters; weights are indexed by BotState (pausing, flying, moving).
 struct LevelData {

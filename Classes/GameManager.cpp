@@ -3,7 +3,7 @@
 
 #include "GameLevelDataController.h"
 #include "ScreenManager.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace {
 

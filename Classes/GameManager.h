@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 class GameLevelDataController;
 class HunterBot;

@@ -17,14 +17,14 @@
 #include "PopupDispatcher.h"
 #include "ScaleManager.h"
 #include "ScreenManager.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"  // Layer's listener handle, destroyed by our constructors
-#include "engine/Label.h"
-#include "engine/Log.h"
-#include "engine/Menu.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Touch.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/scene/EventDispatcher.h"  // Layer's listener handle, destroyed by our constructors
+#include "engine/scene/Scene.h"
+#include "engine/scene/Touch.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 
 namespace {
 

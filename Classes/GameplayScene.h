@@ -13,7 +13,7 @@
 #include <string>
 
 #include "BaseScene.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 class Event;

@@ -11,12 +11,12 @@
 #include "NodeAnimations.h"
 #include "ScaleManager.h"
 #include "UIBuilder.h"
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
-#include "engine/RenderContext.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Texture2D.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 
 namespace {
 

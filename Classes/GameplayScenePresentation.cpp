@@ -15,11 +15,11 @@
 #include "NodeAnimations.h"
 #include "ScreenManager.h"
 #include "UIBuilder.h"
-#include "engine/Actions.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/actions/Actions.h"
+#include "engine/render/Texture2D.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 
 namespace {
 

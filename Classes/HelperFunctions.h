@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Director.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/director/Director.h"
 
 namespace HelperFunctions {
 

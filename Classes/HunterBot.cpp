@@ -20,10 +20,10 @@
 #include "ScreenManager.h"
 #include "UIBuilder.h"
 #include "UIConfig.h"
-#include "engine/Animation.h"
-#include "engine/PortableMath.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
+#include "engine/base/PortableMath.h"
+#include "engine/sprites/Animation.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrame.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "BotState.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Sprite;

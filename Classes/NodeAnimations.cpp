@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "ScaleManager.h"
-#include "engine/Easing.h"
+#include "engine/actions/Easing.h"
 
 using engine::ActionInterval;
 using engine::DelayTime;

@@ -5,10 +5,10 @@
 // Sections: popup styles and tags; action builders; one-shot animations; repeating animations.
 #pragma once
 
-#include "engine/Actions.h"
-#include "engine/Node.h"
-#include "engine/Sprite.h"
-#include "engine/Types.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/sprites/Sprite.h"
 
 // The easing of a move or a scale change. Any value outside the list eases exponentially out.
 enum PopupStyle : int {

@@ -4,7 +4,7 @@
 #include "ParticleFX.h"
 
 #include "ScaleManager.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 using engine::Color4F;
 using engine::Node;

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "engine/Node.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/scene/Node.h"
 
 class ParticleFX {
   public:

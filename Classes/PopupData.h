@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 // The numbers are those the popups have always had; 4 to 6 are not used.
 enum PopupState : std::int32_t {

@@ -14,10 +14,10 @@
 #include "ScaleManager.h"
 #include "ScreenManager.h"
 #include "UIBuilder.h"
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/Easing.h"
-#include "engine/Log.h"
+#include "engine/actions/Actions.h"
+#include "engine/actions/Easing.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
 
 namespace {
 

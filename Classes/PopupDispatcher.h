@@ -20,11 +20,11 @@
 
 #include "NodeAnimations.h"
 #include "PopupData.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
-#include "engine/Node.h"
-#include "engine/Sprite.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 
 class PopupDispatcher : public engine::Node {
   public:

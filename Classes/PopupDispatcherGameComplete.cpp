@@ -13,8 +13,8 @@
 #include "ParticleFX.h"
 #include "ScreenManager.h"
 #include "UIBuilder.h"
-#include "engine/Log.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 

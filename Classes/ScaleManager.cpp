@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

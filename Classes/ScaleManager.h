@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 class Node;

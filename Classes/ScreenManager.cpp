@@ -4,10 +4,10 @@
 #include <string>
 
 #include "HostBridge.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/ScreenCapture.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Log.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/storage/FileUtils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 class ScreenManager {
   public:

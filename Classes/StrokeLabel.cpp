@@ -10,8 +10,8 @@
 #include "NodeAnimations.h"
 #include "ScaleManager.h"
 #include "UIBuilder.h"
-#include "engine/Actions.h"
-#include "engine/PortableMath.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/PortableMath.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "TallyingLabel.h"
 #include "UIConfig.h"
-#include "engine/Label.h"
-#include "engine/Node.h"
-#include "engine/RenderTexture.h"
-#include "engine/Sprite.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/sprites/RenderTexture.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
 
 class StrokeLabel;
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "UIConfig.h"
-#include "engine/Label.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/text/Label.h"
 
 // The burst shown when a count finishes.
 enum TallyCompleteParticleFXType : int {

@@ -7,7 +7,7 @@
 
 #include "HelperFunctions.h"
 #include "ScaleManager.h"
-#include "engine/Director.h"
+#include "engine/director/Director.h"
 
 namespace uibuilder {
 

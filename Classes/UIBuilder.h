@@ -11,12 +11,12 @@
 #include <type_traits>
 
 #include "UIConfig.h"
-#include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
-#include "engine/Node.h"
-#include "engine/Sprite.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 
 namespace uibuilder {
 

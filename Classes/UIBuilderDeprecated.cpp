@@ -2,7 +2,7 @@
 #include "UIBuilder.h"
 
 #include "ScaleManager.h"
-#include "engine/Director.h"
+#include "engine/director/Director.h"
 
 namespace uibuilder {
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "engine/Label.h"
-#include "engine/Node.h"
-#include "engine/Sprite.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
 
 namespace uibuilder {
 

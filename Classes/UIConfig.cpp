@@ -2,7 +2,7 @@
 #include "UIConfig.h"
 
 #include "ScreenManager.h"
-#include "engine/Director.h"
+#include "engine/director/Director.h"
 
 namespace uibuilder {
 

@@ -2,7 +2,7 @@
 // The reference areas are read when a record is constructed.
 #pragma once
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace uibuilder {
 

@@ -13,11 +13,11 @@
 #include "OutputFile.h"
 #include "PopupDispatcher.h"
 #include "Session.h"
-#include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 
 namespace runner {
 

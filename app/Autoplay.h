@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "FrameDriver.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 class Node;

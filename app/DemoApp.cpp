@@ -2,9 +2,9 @@
 #include "DemoApp.h"
 
 #include "DemoScene.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/GLView.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 
 namespace runner {
 

@@ -1,7 +1,7 @@
 // DemoApp: the application the runner shows until the game's own replaces it in main.cpp.
 #pragma once
 
-#include "engine/Application.h"
+#include "engine/director/Application.h"
 
 namespace runner {
 

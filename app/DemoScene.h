@@ -2,7 +2,7 @@
 // coloured background, a title, a square circling the centre and a marker where you tap.
 #pragma once
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Label;

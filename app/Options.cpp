@@ -19,7 +19,7 @@
 #include "Version.h"
 
 #include "OutputFile.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace runner {
 

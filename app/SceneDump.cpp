@@ -3,9 +3,9 @@
 
 #include "OutputFile.h"
 #include "TouchMarks.h"
-#include "engine/Director.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace runner {
 

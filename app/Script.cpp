@@ -6,7 +6,7 @@
 
 #include "TextLines.h"
 #include "TouchTracker.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace runner {
 

@@ -6,8 +6,8 @@
 #include "OutputFile.h"
 #include "SceneDump.h"
 #include "Session.h"
-#include "engine/FileUtils.h"
-#include "engine/ScreenCapture.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/storage/FileUtils.h"
 
 namespace runner {
 

@@ -6,10 +6,10 @@
 
 #include "Recording.h"
 #include "TouchMarks.h"
-#include "engine/Application.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/Scene.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
 
 namespace runner {
 

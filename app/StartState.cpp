@@ -17,7 +17,7 @@
 #include "Options.h"
 #include "OutputFile.h"
 #include "TextLines.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace runner {
 

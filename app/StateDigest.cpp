@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "TouchMarks.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/Node.h"
-#include "engine/Random.h"
-#include "engine/Scene.h"
-#include "engine/SettingsStore.h"
-#include "engine/Sprite.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace runner {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 class Node;

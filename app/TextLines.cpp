@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "SignalStop.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace runner {
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/Director.h"
-#include "engine/Renderer.h"
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
 
 namespace runner {
 

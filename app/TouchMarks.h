@@ -6,7 +6,7 @@
 #include <map>
 
 #include "InputEvent.h"
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 namespace runner {
 

@@ -21,17 +21,17 @@
 #include <string>
 
 #include "FinishDrawing.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Ref.h"
-#include "engine/RenderContext.h"
-#include "engine/Scene.h"
-#include "engine/ScreenCapture.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/text/Label.h"
 
 namespace {
 

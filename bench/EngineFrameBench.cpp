@@ -2,11 +2,11 @@
 // each run an eased move inside a repeating sequence; reported per node.
 #include <benchmark/benchmark.h>
 
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/Easing.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/actions/Actions.h"
+#include "engine/actions/Easing.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 

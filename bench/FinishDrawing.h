@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/RenderContext.h"
+#include "engine/render/RenderContext.h"
 
 // Waits for the installed context's GL renderer to finish what it was given; the seconds
 // waited (0 with no context or another renderer).

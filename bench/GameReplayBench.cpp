@@ -52,9 +52,9 @@
 #include "FinishDrawing.h"
 #include "Options.h"
 #include "Runner.h"
-#include "engine/RenderContext.h"
-#include "engine/Renderer.h"
-#include "engine/ScreenCapture.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenCapture.h"
 
 extern char** environ;
 

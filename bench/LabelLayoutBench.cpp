@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "UIBuilder.h"
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/text/Label.h"
 
 namespace {
 

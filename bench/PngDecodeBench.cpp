@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl/PngDecoder.h"
+#include "image/PngDecoder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/FileUtils.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace {
 

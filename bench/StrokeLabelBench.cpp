@@ -12,12 +12,12 @@
 #include "ScaleManager.h"
 #include "ScreenManager.h"
 #include "StrokeLabel.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
-#include "engine/Ref.h"
-#include "engine/RenderContext.h"
-#include "engine/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/render/RenderContext.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/text/Label.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Session.h"
-#include "engine/Application.h"
-#include "engine/Director.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "DemoApp.h"
 #include "Recording.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
 #include "support/Process.h"
 
 namespace runner {

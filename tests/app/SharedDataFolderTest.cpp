@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "engine/Plist.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/Plist.h"
+#include "engine/storage/SettingsStore.h"
 #include "support/Zellivan.h"
 
 namespace apptest {

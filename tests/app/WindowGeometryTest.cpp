@@ -1,7 +1,7 @@
 // Window geometry: the letterbox and the first window size keep the device's aspect.
 #include <gtest/gtest.h>
 
-#include "engine/Window.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 namespace {

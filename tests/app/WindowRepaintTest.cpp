@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/Director.h"
-#include "engine/RenderContext.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
-#include "engine/Window.h"
+#include "engine/director/Director.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "support/XvfbDesktop.h"
 #include "support/Zellivan.h"
 

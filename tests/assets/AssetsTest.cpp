@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "SourceLiterals.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Plist.h"
-#include "engine/Ref.h"
-#include "engine/RenderContext.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Texture2D.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/Plist.h"
 
 namespace {
 

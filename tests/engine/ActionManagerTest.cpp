@@ -1,5 +1,5 @@
 // ActionManager: stepping, finishing, tags, pausing and edits made while actions step.
-#include "engine/ActionManager.h"
+#include "engine/actions/ActionManager.h"
 
 #include <gtest/gtest.h>
 

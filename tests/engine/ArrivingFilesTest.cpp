@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioEngine.h"
-#include "engine/FileUtils.h"
-#include "engine/Texture2D.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/render/Texture2D.h"
+#include "engine/storage/FileUtils.h"
 
 namespace {
 

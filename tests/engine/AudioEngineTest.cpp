@@ -1,6 +1,6 @@
 // AudioEngine: the recording back end sees every call; missing or unplayable files give id 0
 // and one report; SDL2_mixer's back end on the dummy audio driver.
-#include "engine/AudioEngine.h"
+#include "engine/audio/AudioEngine.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/FileUtils.h"
+#include "engine/storage/FileUtils.h"
 
 namespace {
 

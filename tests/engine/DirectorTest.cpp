@@ -1,11 +1,11 @@
 // Director: scene switching, the frame loop's order, stopped animation and teardown.
-#include "engine/Director.h"
+#include "engine/director/Director.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/ActionManager.h"
-#include "engine/GLView.h"
-#include "engine/Scheduler.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/director/GLView.h"
+#include "engine/scene/Scheduler.h"
 #include "support/CoreTestSupport.h"
 
 using namespace engine;

@@ -6,11 +6,11 @@
 #include <limits>
 #include <string>
 
-#include "engine/ActionManager.h"
-#include "engine/Director.h"
-#include "engine/Easing.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/actions/Easing.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 

@@ -1,9 +1,9 @@
 // Touch dispatch: drawing-order priority, claiming, swallowing and edits during dispatch.
-#include "engine/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 #include "support/CoreTestSupport.h"
 
 using namespace engine;

@@ -1,5 +1,5 @@
 // FileUtils: finding assets by name, the writable folder, capped reads and removal.
-#include "engine/FileUtils.h"
+#include "engine/storage/FileUtils.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
 #include "support/HeadlessFixture.h"
 
 namespace {

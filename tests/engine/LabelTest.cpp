@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
-#include "engine/Scene.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/text/Label.h"
 #include "support/HeadlessFixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Log: text from files made safe to quote in a message.
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 #include <gtest/gtest.h>
 

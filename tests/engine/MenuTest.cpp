@@ -3,12 +3,12 @@
 
 #include <functional>
 
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/Layer.h"
-#include "engine/Menu.h"
-#include "engine/Scene.h"
-#include "engine/Touch.h"
+#include "engine/director/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/Menu.h"
 
 using namespace engine;
 

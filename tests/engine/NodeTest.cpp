@@ -1,13 +1,13 @@
 // Node: tree and z-order, geometry and coordinate spaces, opacity/colour cascading, clean-up.
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/ActionManager.h"
-#include "engine/Layer.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Touch.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Touch.h"
 #include "support/CoreTestSupport.h"
 
 using namespace engine;
@@ -347,7 +347,7 @@ TEST(NodeDeathTest, AddingAChildThatAlreadyHasAParentAborts) {
             engine::Node::create()->addChild(child);
             engine::Node::create()->addChild(child);
         },
-        "Assertion failed in engine/src/Node.cpp:[0-9]+: addChild: the child already has a "
+        "Assertion failed in engine/src/scene/Node.cpp:[0-9]+: addChild: the child already has a "
         "parent");
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
 #include "support/DrawingNode.h"
 #include "support/HeadlessFixture.h"
 

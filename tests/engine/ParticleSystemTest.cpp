@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Texture2D.h"
+#include "engine/director/Director.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
 #include "support/HeadlessFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Plist: XML and binary property lists of every type, hostile input refused with the file's
 // name, the caps, and the geometry strings of sprite sheets.
-#include "engine/Plist.h"
+#include "engine/storage/Plist.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>

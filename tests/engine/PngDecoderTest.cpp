@@ -1,7 +1,7 @@
 // PngDecoder: every colour type and bit depth it takes, each row filter, tRNS and split image
 // data decode to the pixels SDL2_image gives; the game's own pictures too; broken files are
 // refused without reading out of bounds, and what it does not take is left to SDL2_image.
-#include "sdl/PngDecoder.h"
+#include "image/PngDecoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,7 +1,7 @@
 // PortableMath: the correctly rounded result (from the C library's long double functions) for
 // a sweep of the arguments the game uses, the special values, and a few exact bits that the
 // browser build must give too.
-#include "engine/PortableMath.h"
+#include "engine/base/PortableMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Random: the engine's generator stays in range and leaves the game's rand48 sequence alone.
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 
 #include <gtest/gtest.h>
 

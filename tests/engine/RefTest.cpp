@@ -1,9 +1,9 @@
 // Ref counting and the autorelease pool: factories, retain/release and per-frame draining.
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 #include "support/CoreTestSupport.h"
 
 using namespace engine;

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "engine/Director.h"
-#include "engine/RenderTexture.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/RenderTexture.h"
+#include "engine/sprites/Sprite.h"
 #include "support/HeadlessFixture.h"
 
 namespace {

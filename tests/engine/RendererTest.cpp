@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/RenderContext.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/director/Director.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
 #include "support/DrawingNode.h"
 #include "support/HeadlessFixture.h"
 

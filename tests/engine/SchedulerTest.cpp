@@ -1,5 +1,5 @@
 // Scheduler: per-node updates and member-function timers, driven through Director::mainLoop.
-#include "engine/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Scene.h"
-#include "engine/ScreenCapture.h"
-#include "engine/Sprite.h"
+#include "engine/director/Director.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/storage/FileUtils.h"
 #include "support/HeadlessFixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/Plist.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/Plist.h"
+#include "engine/storage/SettingsStore.h"
 #include "game/support/TempWritableFolder.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <utility>
 
-#include "engine/Director.h"
-#include "engine/SettingsStore.h"
+#include "engine/director/Director.h"
+#include "engine/storage/SettingsStore.h"
 #include "support/SettingsStoreFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SettingsStore: values by key, the crash-safe save under injected failures and a real kill,
 // bad entries kept, damaged files moved aside, reading that never writes, and other processes
 // saving into the same folder.
-#include "engine/SettingsStore.h"
+#include "engine/storage/SettingsStore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/FileUtils.h"
-#include "engine/Plist.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/Plist.h"
 #include "support/SettingsStoreFixture.h"
 
 namespace {

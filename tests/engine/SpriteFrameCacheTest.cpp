@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/storage/FileUtils.h"
 #include "support/HeadlessFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // as asking SDL_ttf for every glyph of every candidate line gives, for every font the game
 // ships and texts of every kind (kerned pairs, Latin-1, glyphs the fonts lack, broken UTF-8,
 // words that must be cut, NULs, blank lines).
-#include "sdl/TextLayout.h"
+#include "text/sdl/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl/FontRegistry.h"
+#include "text/sdl/FontRegistry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // TextureCopier: each of the driver's ways of copying (the one each GL renderer and each WebGL
 // version has) puts exactly the source's pixels in the rectangles and leaves the rest alone,
 // whatever clip SDL was left with.
-#include "sdl/TextureCopier.h"
+#include "render/sdl/TextureCopier.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

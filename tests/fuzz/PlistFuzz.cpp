@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/Plist.h"
+#include "engine/storage/Plist.h"
 
 namespace {
 

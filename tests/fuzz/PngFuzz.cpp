@@ -14,7 +14,7 @@
 
 #include <zlib.h>
 
-#include "sdl/PngDecoder.h"
+#include "image/PngDecoder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/FileUtils.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace {
 

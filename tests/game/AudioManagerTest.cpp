@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioEngine.h"
-#include "engine/FileUtils.h"
-#include "engine/SettingsStore.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
 #include "support/Rand48Control.h"
 #include "support/TempWritableFolder.h"
 

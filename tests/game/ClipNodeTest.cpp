@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Sprite.h"
+#include "engine/sprites/Sprite.h"
 #include "support/UIToolkitFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 #include "support/Rand48Control.h"
 
 namespace {

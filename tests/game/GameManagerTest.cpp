@@ -8,7 +8,7 @@
 
 #include "GameLevelDataController.h"
 #include "ScreenManager.h"
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 #include "support/TempWritableFolder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "engine/Director.h"
+#include "engine/director/Director.h"
 #include "support/Rand48Control.h"
 
 namespace {

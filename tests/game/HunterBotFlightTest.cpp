@@ -13,7 +13,7 @@
 #include "GameLevelDataController.h"
 #include "GameManager.h"
 #include "ScreenManager.h"
-#include "engine/Sprite.h"
+#include "engine/sprites/Sprite.h"
 #include "support/HunterFixture.h"
 #include "support/Rand48Control.h"
 

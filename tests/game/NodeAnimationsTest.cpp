@@ -8,7 +8,7 @@
 #include <typeinfo>
 
 #include "ScaleManager.h"
-#include "engine/Easing.h"
+#include "engine/actions/Easing.h"
 #include "support/UIToolkitFixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ScaleManager.h"
-#include "engine/Director.h"
-#include "engine/Texture2D.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture2D.h"
 #include "support/UIToolkitFixture.h"
 
 namespace {

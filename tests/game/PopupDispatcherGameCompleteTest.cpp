@@ -16,8 +16,8 @@
 #include "HostBridge.h"
 #include "NodeAnimations.h"
 #include "ScreenManager.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 #include "support/PopupFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ScaleManager.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 #include "support/PopupFixture.h"
 
 namespace {

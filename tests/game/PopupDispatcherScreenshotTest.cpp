@@ -9,7 +9,7 @@
 
 #include "GameManager.h"
 #include "ScaleManager.h"
-#include "engine/Sprite.h"
+#include "engine/sprites/Sprite.h"
 #include "support/PopupFixture.h"
 
 namespace {

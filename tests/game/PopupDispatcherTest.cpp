@@ -8,9 +8,9 @@
 #include <string>
 
 #include "ScaleManager.h"
-#include "engine/Director.h"
-#include "engine/Ref.h"
-#include "engine/Scheduler.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "support/PopupFixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Node.h"
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

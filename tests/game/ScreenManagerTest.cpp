@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "HostBridge.h"
-#include "engine/Director.h"
-#include "engine/Ref.h"
-#include "engine/RenderContext.h"
-#include "engine/Scene.h"
-#include "engine/ScreenCapture.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
 #include "support/TempWritableFolder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "ParticleFX.h"
 #include "ScaleManager.h"
 #include "UIBuilder.h"
-#include "engine/SpriteFrame.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "support/UIToolkitFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ScaleManager.h"
-#include "engine/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "support/UIToolkitFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "ScaleManager.h"
-#include "engine/Director.h"
-#include "engine/SpriteFrame.h"
+#include "engine/director/Director.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "support/UIToolkitFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "ScreenManager.h"
 #include "UIBuilder.h"
-#include "engine/Director.h"
-#include "engine/Sprite.h"
+#include "engine/director/Director.h"
+#include "engine/sprites/Sprite.h"
 #include "support/UIToolkitFixture.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ScreenManager.h"
-#include "engine/Director.h"
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
+#include "engine/storage/FileUtils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <emscripten/html5.h>
 #include <cstdio>
 
-#include "engine/SettingsStore.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace web {
 

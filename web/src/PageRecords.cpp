@@ -4,7 +4,7 @@
 #include <emscripten.h>
 
 #include "GameManager.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace web {
 

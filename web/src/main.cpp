@@ -16,8 +16,8 @@
 #include "PageRecords.h"
 #include "Runner.h"
 #include "SceneDump.h"
-#include "engine/Director.h"
-#include "engine/SettingsStore.h"
+#include "engine/director/Director.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/FileUtils.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <utility>
 
-#include "engine/Node.h"
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
 
 namespace enginetest {
 

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Ref.h"
-#include "engine/Scene.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/storage/FileUtils.h"
 
 namespace enginetest {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ref.h"
-#include "engine/RenderContext.h"
-#include "engine/Types.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/render/RenderContext.h"
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 namespace enginetest {
 

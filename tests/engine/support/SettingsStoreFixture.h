@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
-#include "engine/Plist.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/Plist.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace settingstest {
 

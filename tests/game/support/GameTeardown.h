@@ -7,11 +7,11 @@
 #include "PopupDispatcher.h"
 #include "ScaleManager.h"
 #include "ScreenManager.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/Ref.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture2D.h"
+#include "engine/sprites/SpriteFrame.h"
 
 inline void destroyGameSingletons() {
     // The list only points at the scene's children: empty it before they go.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BotState.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 #include "support/TempWritableFolder.h"
 
 class HunterBot;

@@ -7,11 +7,11 @@
 #include "GameManager.h"
 #include "ScaleManager.h"
 #include "ScreenManager.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/SettingsStore.h"
-#include "engine/SpriteFrame.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/director/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace popuptest {
 

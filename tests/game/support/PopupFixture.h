@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "PopupDispatcher.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
-#include "engine/Ref.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/support/HeadlessFixture.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
 
 namespace popuptest {
 

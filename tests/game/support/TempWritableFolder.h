@@ -7,8 +7,8 @@
 
 #include <stdlib.h>
 
-#include "engine/FileUtils.h"
-#include "engine/SettingsStore.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
 
 class TempWritableFolder {
   public:

@@ -5,12 +5,12 @@
 
 #include "ScaleManager.h"
 #include "ScreenManager.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
-#include "engine/Ref.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture2D.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/text/Label.h"
 
 namespace uitest {
 

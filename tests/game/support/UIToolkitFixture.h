@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/RenderContext.h"
-#include "engine/Scene.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
+#include "engine/render/RenderContext.h"
+#include "engine/scene/Scene.h"
 #include "engine/support/HeadlessFixture.h"
 
 namespace uitest {
