@@ -10,9 +10,9 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -161,8 +161,8 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedListenersForTou
     }
     if (!sceneGraph.empty()) {
         std::unordered_map<const Node*, std::size_t> order;
-        Director* director = Director::getInstanceIfCreated();
-        if (Scene* scene = director ? director->getRunningScene() : nullptr) {
+        SceneHost* host = SceneHost::getIfCreated();
+        if (Scene* scene = host ? host->getRunningScene() : nullptr) {
             collectDrawingOrder(scene, order);
         }
         // Nodes outside the running scene are skipped at dispatch anyway; they go last.

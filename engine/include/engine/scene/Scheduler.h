@@ -1,6 +1,6 @@
 // Scheduler: per-node per-frame updates and member-function timers, ticked once a frame.
 //
-// Order inside update(dt): the action manager first, then per-node updates (by priority,
+// Order inside update(dt): the action runner first, then per-node updates (by priority,
 // then order of scheduling), then timers (in order of scheduling). Callbacks scheduled or
 // unscheduled from inside a callback take effect safely: new entries start next frame,
 // removed entries are skipped at once.
@@ -16,7 +16,7 @@
 
 namespace engine {
 
-class ActionManager;
+class ActionRunner;
 
 class Scheduler {
   public:
@@ -27,7 +27,7 @@ class Scheduler {
 
     void update(float dt);
 
-    void setActionManager(ActionManager* manager) { actionManager_ = manager; }
+    void setActionRunner(ActionRunner* runner) { actionRunner_ = runner; }
 
     // Per-frame update(dt) of a node; lower priority runs first.
     void scheduleUpdate(Node* target, int priority, bool paused);
@@ -71,7 +71,7 @@ class Scheduler {
     std::vector<std::unique_ptr<UpdateEntry>> updates_;
     std::vector<std::unique_ptr<TimerEntry>> timers_;
     std::vector<const void*> pausedTargets_;
-    ActionManager* actionManager_ = nullptr;
+    ActionRunner* actionRunner_ = nullptr;
     float timeScale_ = 1.f;
     std::uint64_t nextSequence_ = 0;
     bool updating_ = false;

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/SceneHost.h"
 #include "text/sdl/FontRegistry.h"
 #include "text/sdl/TextLayout.h"
 
@@ -380,7 +380,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
     }
     // Settled already this frame when the label is in the running scene; drawn elsewhere (into a
     // render texture), it settles as it is drawn.
-    if (settledInFrame_ != Director::getInstance()->getTotalFrames()) {
+    if (settledInFrame_ != SceneHost::get().getTotalFrames()) {
         settleRenderScale(shownScale(transform));
     }
     // A texture that lost its upload with its renderer (a driver reset) is rendered again.
