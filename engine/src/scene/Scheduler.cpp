@@ -244,17 +244,6 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     compactIfIdle();
 }
 
-void Scheduler::unscheduleAll() {
-    for (const auto& entry : updates_) {
-        entry->removed = true;
-    }
-    for (const auto& entry : timers_) {
-        entry->removed = true;
-    }
-    pausedTargets_.clear();
-    compactIfIdle();
-}
-
 void Scheduler::pauseTarget(const void* target) {
     if (!isTargetPaused(target)) {
         pausedTargets_.push_back(target);

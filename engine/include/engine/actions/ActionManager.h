@@ -23,7 +23,6 @@ class ActionManager final : public ActionRunner {
 
     // Retains the action and the target until the action is done or removed.
     void addAction(Action* action, Node* target, bool paused) override;
-    void removeAllActions();
     void removeAllActionsFromTarget(Node* target) override;
     void removeAction(Action* action) override;
     void removeActionByTag(int tag, Node* target) override;

@@ -32,7 +32,6 @@ class Director final : public SceneHost {
     // Window size and visible size are equal: there is no design resolution.
     Size getWinSize() const override { return winSize_; }
     Size getVisibleSize() const { return winSize_; }
-    Point getVisibleOrigin() const { return Point::ZERO; }
     void setWinSize(const Size& size) { winSize_ = size; }
 
     GLView* getOpenGLView() const { return view_; }
@@ -69,7 +68,6 @@ class Director final : public SceneHost {
     // hook draws the running scene; after-draw callbacks run once, after the next draw.
     void setInputHook(std::function<void()> hook) { inputHook_ = std::move(hook); }
     void setDrawHook(std::function<void(Scene*)> hook) override { drawHook_ = std::move(hook); }
-    bool hasDrawHook() const { return static_cast<bool>(drawHook_); }
     void addAfterDrawCallback(std::function<void()> callback) override;
 
     // The renderer of the back end, or null when nothing draws (logic-only tests).

@@ -49,7 +49,6 @@ class Scheduler {
 
     // Removes the update, every timer and every function timer of the target.
     void unscheduleAllForTarget(const void* target);
-    void unscheduleAll();
 
     void pauseTarget(const void* target);
     void resumeTarget(const void* target);
@@ -57,7 +56,6 @@ class Scheduler {
 
     // Multiplies every delta (1 = real time).
     void setTimeScale(float scale) { timeScale_ = scale; }
-    float getTimeScale() const { return timeScale_; }
 
   private:
     struct UpdateEntry;

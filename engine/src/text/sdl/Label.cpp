@@ -190,11 +190,6 @@ void Label::setHorizontalAlignment(TextHAlignment alignment) {
     }
 }
 
-void Label::setVerticalAlignment(TextVAlignment alignment) {
-    // Vertical placement happens when drawing; the texture does not change.
-    vAlignment_ = alignment;
-}
-
 void Label::setTextColor(const Color4B& color) {
     if (!(color == textColor_)) {
         textColor_ = color;
