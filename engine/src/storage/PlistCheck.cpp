@@ -165,7 +165,7 @@ class XmlChecker {
                                element == Element::True || element == Element::False;
         std::string text;
         for (;;) {
-            const char* lt = static_cast<const char*>(std::memchr(p_, '<', end_ - p_));
+            const char* lt = static_cast<const char*>(std::memchr(p_, '<', std::size_t(end_ - p_)));
             if (!lt) {
                 p_ = end_;
                 return;  // run() reports the missing end

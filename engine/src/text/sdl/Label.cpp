@@ -241,8 +241,8 @@ Size Label::measureText(float fontSize) const {
     }
     float unitsPerPixel = fontSize / float(pixels);
     text::PixelSize block = text::measureLayout(*metrics, text::breakLines(*metrics, text_, 0));
-    return Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
-                block.height * unitsPerPixel + 2.f * strokeWidth_);
+    return Size(float(block.width) * unitsPerPixel + 2.f * strokeWidth_,
+                float(block.height) * unitsPerPixel + 2.f * strokeWidth_);
 }
 
 // Lines are broken once, for the font size the game gave, so that the content size and the
@@ -265,8 +265,8 @@ void Label::markDirty() {
         }
         lines_ = text::breakLines(*metrics, text_, maxWidth);
         text::PixelSize block = text::measureLayout(*metrics, lines_);
-        textSize_ = Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
-                         block.height * unitsPerPixel + 2.f * strokeWidth_);
+        textSize_ = Size(float(block.width) * unitsPerPixel + 2.f * strokeWidth_,
+                         float(block.height) * unitsPerPixel + 2.f * strokeWidth_);
     }
     setContentSize(Size(dimensions_.width > 0.f ? dimensions_.width : textSize_.width,
                         dimensions_.height > 0.f ? dimensions_.height : textSize_.height));
@@ -386,8 +386,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
         return;
     }
     // The rendered block in units, placed in the content box by the alignments.
-    float w = texture_->getPixelsWide() / texturePixelsPerUnit_;
-    float h = texture_->getPixelsHigh() / texturePixelsPerUnit_;
+    float w = float(texture_->getPixelsWide()) / texturePixelsPerUnit_;
+    float h = float(texture_->getPixelsHigh()) / texturePixelsPerUnit_;
     float x = alignedOffset(hAlignment_, contentSize_.width - w);
     float y = alignedOffset(vAlignment_, contentSize_.height - h);
 
