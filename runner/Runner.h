@@ -1,7 +1,7 @@
 // Runner: starts the application in a window or headless and drives its frames from the
 // window's clock, a script or a recording.
 //
-// The application is made by the caller (main.cpp), so the same runner serves any game.
+// The game is the caller's (app/), so the same runner serves any game.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FramePacer.h"
+#include "Game.h"
 #include "Options.h"
 #include "StartState.h"
 
@@ -18,7 +19,6 @@ namespace engine {
 class Application;
 class RenderContext;
 class Window;
-struct KeyEvent;
 }  // namespace engine
 
 namespace runner {
@@ -26,9 +26,6 @@ namespace runner {
 class FrameDriver;
 class RecordingWriter;
 class Session;
-
-using AppFactory = std::function<std::unique_ptr<engine::Application>(const Options&)>;
-using KeyHandler = std::function<void(const engine::KeyEvent&)>;
 
 // One finished frame, for benchmarks: its number from 0, what it cost (input, logic and any
 // drawing, measured around the whole frame) and whether it was drawn.
@@ -46,7 +43,7 @@ using LoopHost = std::function<void(const FrameStep& step)>;
 
 // The whole program: parses the command line, runs, and returns the exit code
 // (0 success, 1 a failure while running, 2 a bad command line, script or recording).
-int runMain(int argc, const char* const* argv, const AppFactory& makeApp, KeyHandler onKey = {});
+int runMain(int argc, const char* const* argv, const Game& game);
 
 class Runner {
   public:
@@ -55,8 +52,6 @@ class Runner {
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    // Keys pressed in the window (F11 and Escape are also handled by the window itself).
-    void setKeyHandler(KeyHandler onKey) { onKey_ = std::move(onKey); }
     // Called after every frame (benchmarks); the run is otherwise the same.
     void setFrameObserver(FrameObserver observer) { observer_ = std::move(observer); }
     // Headless runs skip frames nobody sees; a benchmark of drawing asks for every one.
@@ -68,14 +63,14 @@ class Runner {
     void setRunEndObserver(std::function<void(int exitCode)> observer) {
         onRunEnd_ = std::move(observer);
     }
-    int run(const AppFactory& makeApp);
+    int run(const Game& game);
     // The recording so far, ending as it would if the run ended now ("" when not recording).
     std::string recordingSoFar() const;
 
   private:
-    int startAndRun(const AppFactory& makeApp);
-    int runSession(engine::Application& app, FrameDriver& driver);
-    std::unique_ptr<FrameDriver> loadDriver(int& exitCode);
+    int startAndRun(const Game& game);
+    int runSession(engine::Application& app, FrameDriver& driver, const Game& game);
+    std::unique_ptr<FrameDriver> loadDriver(const Game& game, int& exitCode);
     std::unique_ptr<FrameDriver> loadReplay();
     void configureFiles();
     void configureAudio();
@@ -96,7 +91,6 @@ class Runner {
     // once nothing of the game can write there.
     ReplayStart replayStart_;
     std::optional<StartState> recordedStart_;
-    KeyHandler onKey_;
     FrameObserver observer_;
     LoopHost loopHost_;
     std::function<void(int exitCode)> onRunEnd_;

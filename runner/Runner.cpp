@@ -9,8 +9,6 @@
 #include <limits>
 #include <thread>
 
-#include "Autoplay.h"
-#include "DesktopKeys.h"
 #include "FrameDriver.h"
 #include "Recording.h"
 #include "ReplayFrames.h"
@@ -53,13 +51,12 @@ bool isDirectory(const std::string& path) {
 
 }  // namespace
 
-int runMain(int argc, const char* const* argv, const AppFactory& makeApp, KeyHandler onKey) {
+int runMain(int argc, const char* const* argv, const Game& game) {
     Options options;
     if (auto exitCode = parseOptions(argc, argv, options))
         return *exitCode;
     Runner runner(std::move(options));
-    runner.setKeyHandler(std::move(onKey));
-    return runner.run(makeApp);
+    return runner.run(game);
 }
 
 Runner::Runner(Options options) : options_(std::move(options)) {}
@@ -70,8 +67,8 @@ Runner::~Runner() {
 
 // --- Start-up ---------------------------------------------------------------------------
 
-int Runner::run(const AppFactory& makeApp) {
-    const int exitCode = startAndRun(makeApp);
+int Runner::run(const Game& game) {
+    const int exitCode = startAndRun(game);
     // A run refused before its first frame is over too: the page learns of a refused replay
     // as of any other end, or it would say nothing at all.
     if (!runEndTold_ && onRunEnd_) {
@@ -81,13 +78,13 @@ int Runner::run(const AppFactory& makeApp) {
     return exitCode;
 }
 
-int Runner::startAndRun(const AppFactory& makeApp) {
+int Runner::startAndRun(const Game& game) {
     // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that. SDL
     // leaves SIGHUP (a closed terminal) alone, so a window stops on it like a headless run.
     installStopSignals(options_.headless);
     // Scripts and recordings are checked whole before anything runs.
     int exitCode = 0;
-    std::unique_ptr<FrameDriver> driver = loadDriver(exitCode);
+    std::unique_ptr<FrameDriver> driver = loadDriver(game, exitCode);
     if (!driver)
         return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : exitCode;
     // Without its files the game would run on a black screen and still exit 0.
@@ -124,7 +121,7 @@ int Runner::startAndRun(const AppFactory& makeApp) {
     }
     engine::GLView::setDefaultFrameSize(options_.device);
 
-    std::unique_ptr<engine::Application> app = makeApp(options_);
+    std::unique_ptr<engine::Application> app = game.makeApp(options_);
     if (!app) {
         std::fprintf(stderr, "zellivan: the application could not be created\n");
         return 1;
@@ -134,18 +131,18 @@ int Runner::startAndRun(const AppFactory& makeApp) {
         return 1;
     configureAudio();
 
-    int result = runSession(*app, *driver);
+    int result = runSession(*app, *driver, game);
     // The scene and its textures go before the renderer they were made with.
     shutDown();
     app.reset();
     return result;
 }
 
-int Runner::runSession(engine::Application& app, FrameDriver& driver) {
+int Runner::runSession(engine::Application& app, FrameDriver& driver, const Game& game) {
     Session session(app, options_.verbose);
     session.installInputHook();
     session.setRecorder(recorder_.get());
-    session.setKeyHandler(applyDesktopKey);
+    session.setKeyHandler(game.onKey);
     engine::RefPtr<TouchMarks> marks;
     if (options_.showTouches) {
         marks = engine::RefPtr<TouchMarks>(TouchMarks::create());
@@ -178,7 +175,7 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
     return result;
 }
 
-std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
+std::unique_ptr<FrameDriver> Runner::loadDriver(const Game& game, int& exitCode) {
     exitCode = 2;
     // "--script: cannot open missing.txt: No such file or directory"
     auto read = [](const char* option, const std::string& path,
@@ -210,9 +207,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
             clock = std::make_unique<RealTimeFrames>();
         }
         exitCode = 0;
-        auto autoplay = std::make_unique<Autoplay>(std::move(clock), options_.games);
-        autoplay->setPopupReadingSeconds(options_.popupReadingSeconds);
-        return autoplay;
+        return game.makeAutoplay ? game.makeAutoplay(std::move(clock), options_) : std::move(clock);
     }
     if (options_.headless) {
         return std::make_unique<FixedFrames>(static_cast<std::uint64_t>(options_.frames));
@@ -322,7 +317,7 @@ void Runner::connectWindow(Session& session, bool acceptKeys, bool acceptTouches
     if (!window_)
         return;
     bool verbose = options_.verbose;
-    window_->onKey = [this, verbose, acceptKeys, &session](const engine::KeyEvent& key) {
+    window_->onKey = [verbose, acceptKeys, &session](const engine::KeyEvent& key) {
         if (verbose && key.pressed && !key.repeat) {
             std::fprintf(stderr, "key: %d\n", key.keycode);
         }
@@ -331,8 +326,6 @@ void Runner::connectWindow(Session& session, bool acceptKeys, bool acceptTouches
             if (char command = desktopKey(key.keycode))
                 session.queue(InputEvent{InputEvent::Kind::Key, 0, {}, command});
         }
-        if (onKey_)
-            onKey_(key);
     };
     if (!acceptTouches)
         return;
