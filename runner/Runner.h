@@ -10,20 +10,18 @@
 #include <optional>
 #include <string>
 
-#include "FramePacer.h"
 #include "Game.h"
 #include "Options.h"
 #include "StartState.h"
 
 namespace engine {
 class Application;
-class RenderContext;
-class Window;
 }  // namespace engine
 
 namespace runner {
 
 class FrameDriver;
+class FrontEnd;
 class RecordingWriter;
 class Session;
 
@@ -73,16 +71,10 @@ class Runner {
     std::unique_ptr<FrameDriver> loadDriver(const Game& game, int& exitCode);
     std::unique_ptr<FrameDriver> loadReplay();
     void configureFiles();
-    void configureAudio();
-    bool openDisplay();
-    void connectWindow(Session& session, bool acceptKeys, bool acceptTouches);
-    void disconnectWindow();
-    void retitleWindow();
     int loop(FrameDriver& driver, Session& session);
     int finishRun(FrameDriver& driver, Session& session);
     bool stepFrame(FrameDriver& driver, Session& session);
     void runObservedFrame(Session& session, float delta);
-    void paceWindowFrame(double frameStartSeconds);
     bool writeFinalDump();
     void shutDown();
 
@@ -98,10 +90,9 @@ class Runner {
     Session* session_ = nullptr;  // while the frames run
     bool drawEveryFrame_ = false;
     std::uint64_t observedFrames_ = 0;
-    std::unique_ptr<engine::Window> window_;
-    std::unique_ptr<engine::RenderContext> context_;
+    // Made once the options are final (a replay's device comes from its file).
+    std::unique_ptr<FrontEnd> frontEnd_;
     std::unique_ptr<RecordingWriter> recorder_;
-    FramePacer pacer_;
 };
 
 }  // namespace runner
