@@ -37,6 +37,8 @@ bool WindowFrontEnd::open(const Options& options, bool /*drawEveryFrame*/) {
     }
     engine::RenderContext* context = context_.get();
     window_->setViewportSource([context] { return context->getViewport(); });
+    window_->onRepaint = [context] { context->presentAgain(); };
+    window_->onRenderTargetsReset = [context] { context->forgetTargetPixels(); };
     // A frame that repeats the last one is neither drawn nor presented.
     context_->setSkipsUnchangedFrames(!options.drawEveryFrame);
     context_->getRenderer().setPlainDrawing(options.plainDrawing);
@@ -142,6 +144,11 @@ void WindowFrontEnd::pace(double frameStartSeconds) {
 }
 
 void WindowFrontEnd::close() {
+    // The handlers point at the context, which goes first.
+    if (window_) {
+        window_->onRepaint = nullptr;
+        window_->onRenderTargetsReset = nullptr;
+    }
     FrontEnd::close();
     window_.reset();
 }
