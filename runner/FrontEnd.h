@@ -2,6 +2,7 @@
 // at all (headless). The runner asks the same of each, so it has no branch of its own on which.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -13,6 +14,9 @@ namespace runner {
 class FrameDriver;
 class Session;
 struct Options;
+
+// One frame of the run (input, logic, drawing); false once the run is over.
+using FrameStep = std::function<bool()>;
 
 class FrontEnd {
   public:
@@ -38,6 +42,8 @@ class FrontEnd {
     virtual bool pumpEvents() { return true; }
     // After a frame that began at frameStartSeconds: waits until the next one is due.
     virtual void pace(double /*frameStartSeconds*/) {}
+    // Runs the steps until one says the run is over, each followed by pace.
+    virtual void runLoop(const FrameStep& step);
 
     // Whether open made anything that shutting down must release.
     virtual bool opened() const { return context_ != nullptr; }
@@ -50,7 +56,7 @@ class FrontEnd {
     std::unique_ptr<engine::RenderContext> context_;
 };
 
-// The window, or headless when the options say so.
+// The window (in a page, the browser's), or headless when the options say so.
 std::unique_ptr<FrontEnd> makeFrontEnd(const Options& options);
 
 }  // namespace runner

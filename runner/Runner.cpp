@@ -259,7 +259,7 @@ void Runner::configureFiles() {
 // --- The loop ---------------------------------------------------------------------------
 
 int Runner::loop(FrameDriver& driver, Session& session) {
-    // The run ends inside the last step, so that a host whose loop never returns (the
+    // The run ends inside the last step, so that a front end whose loop never returns (the
     // browser's) still sees the dump and the recording's end written.
     std::optional<int> result;
     auto step = [this, &driver, &session, &result] {
@@ -270,16 +270,7 @@ int Runner::loop(FrameDriver& driver, Session& session) {
         result = finishRun(driver, session);
         return false;
     };
-    if (loopHost_) {
-        loopHost_(step);
-    } else {
-        for (;;) {
-            double frameStart = steadySeconds();
-            if (!step())
-                break;
-            frontEnd_->pace(frameStart);
-        }
-    }
+    frontEnd_->runLoop(step);
     return result ? *result : finishRun(driver, session);
 }
 

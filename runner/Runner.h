@@ -33,11 +33,6 @@ struct FrameTiming {
     bool drawn = false;
 };
 using FrameObserver = std::function<void(const FrameTiming&)>;
-// One frame of the run (input, logic, drawing); false once the run is over.
-using FrameStep = std::function<bool()>;
-// Drives the frames from a loop of its own (the browser's per-frame callback) instead of the
-// runner's: it calls the step once a frame. It may never return (the browser's loop does not).
-using LoopHost = std::function<void(const FrameStep& step)>;
 
 // The whole program: parses the command line, runs, and returns the exit code
 // (0 success, 1 a failure while running, 2 a bad command line, script or recording).
@@ -54,8 +49,6 @@ class Runner {
     void setFrameObserver(FrameObserver observer) { observer_ = std::move(observer); }
     // Headless runs skip frames nobody sees; a benchmark of drawing asks for every one.
     void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
-    // Without a host the runner loops itself, paced by the window or as fast as it can.
-    void setLoopHost(LoopHost host) { loopHost_ = std::move(host); }
     // Told the exit code once the run is over (the dump and the recording written), or was
     // refused before its first frame.
     void setRunEndObserver(std::function<void(int exitCode)> observer) {
@@ -84,7 +77,6 @@ class Runner {
     ReplayStart replayStart_;
     std::optional<StartState> recordedStart_;
     FrameObserver observer_;
-    LoopHost loopHost_;
     std::function<void(int exitCode)> onRunEnd_;
     bool runEndTold_ = false;
     Session* session_ = nullptr;  // while the frames run

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "ArrivingAssets.h"
-#include "BrowserLoop.h"
 #include "FrameStats.h"
 #include "GameFrontEnd.h"
 #include "PageRecords.h"
@@ -102,10 +101,8 @@ int main(int argc, char** argv) {
     options.assetsFingerprint = assetsFingerprintFromThePage();
     web::holdRecordsForThePage();
     web::expectArrivingAssets();
-    web::BrowserLoop loop;
     runner::Runner runner(options);
     runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });
-    runner.setLoopHost([&loop](const runner::FrameStep& step) { loop.run(step); });
     // A replay's verdict, an autoplay's end: the page and its tests learn the exit code.
     runner.setRunEndObserver([](int exitCode) { EM_ASM(Module.zellivanRunEnded($0), exitCode); });
     pageRunner() = &runner;
