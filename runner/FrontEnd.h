@@ -38,6 +38,9 @@ class FrontEnd {
     virtual void disconnect() {}
     // Shows the application's own title once it has launched.
     virtual void retitle() {}
+    // Whether Ctrl-C and SIGTERM arrive as a quit event (SDL's, in a window) rather than to
+    // the runner's own handlers.
+    virtual bool hearsStopAsQuit() const { return false; }
     // The events since the last frame; false once a quit was asked for.
     virtual bool pumpEvents() { return true; }
     // After a frame that began at frameStartSeconds: waits until the next one is due.

@@ -75,8 +75,8 @@ int Runner::run(const Game& game) {
 int Runner::startAndRun(const Game& game) {
     // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that. SDL
     // leaves SIGHUP (a closed terminal) alone, so a window stops on it like a headless run.
-    installStopSignals(options_.headless);
     frontEnd_ = makeFrontEnd(options_);
+    installStopSignals(!frontEnd_->hearsStopAsQuit());
     // Scripts and recordings are checked whole before anything runs.
     int exitCode = 0;
     std::unique_ptr<FrameDriver> driver = loadDriver(game, exitCode);

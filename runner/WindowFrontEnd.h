@@ -23,6 +23,7 @@ class WindowFrontEnd : public FrontEnd {
     void connect(Session& session, bool verbose, bool keys, bool touches) override;
     void disconnect() override;
     void retitle() override;
+    bool hearsStopAsQuit() const override { return true; }
     bool pumpEvents() override;
     void pace(double frameStartSeconds) override;
     bool opened() const override { return FrontEnd::opened() || window_ != nullptr; }
