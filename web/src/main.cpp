@@ -3,9 +3,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "ArrivingAssets.h"
