@@ -56,11 +56,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
-void ActionManager::removeAllActions() {
-    clearEntries(nullptr, matchesAll, false);
-    compactIfIdle();
-}
-
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) {

@@ -16,6 +16,11 @@ using actions_detail::autoreleased;
 
 namespace {
 
+// A sequence keeps -1 for "no step started"; every index taken below is 0 or more.
+std::size_t stepIndex(int index) {
+    return static_cast<std::size_t>(index);
+}
+
 std::vector<FiniteTimeAction*> withoutNulls(const std::vector<FiniteTimeAction*>& actions) {
     std::vector<FiniteTimeAction*> kept;
     kept.reserve(actions.size());
@@ -85,7 +90,7 @@ void Sequence::startWithTarget(Node* target) {
 
 void Sequence::stop() {
     if (current_ >= 0) {
-        actions_[current_]->stop();
+        actions_[stepIndex(current_)]->stop();
     }
     current_ = -1;
     ActionInterval::stop();
@@ -104,7 +109,7 @@ void Sequence::update(float t) {
     // `now` is over, so zero-length steps there are passed (and run) on the way.
     int wanted = last;
     for (int i = 0; i < last; ++i) {
-        if (now < ends_[i]) {
+        if (now < ends_[stepIndex(i)]) {
             wanted = i;
             break;
         }
@@ -114,7 +119,7 @@ void Sequence::update(float t) {
 
     while (current_ < wanted) {
         if (current_ >= 0) {
-            FiniteTimeAction* finished = actions_[current_];
+            FiniteTimeAction* finished = actions_[stepIndex(current_)];
             finished->update(1.f);
             if (!target_) {
                 return;
@@ -122,11 +127,11 @@ void Sequence::update(float t) {
             finished->stop();
         }
         ++current_;
-        actions_[current_]->startWithTarget(target_);
+        actions_[stepIndex(current_)]->startWithTarget(target_);
     }
 
-    const float begin = current_ == 0 ? 0.f : ends_[current_ - 1];
-    const float length = ends_[current_] - begin;
+    const float begin = current_ == 0 ? 0.f : ends_[stepIndex(current_ - 1)];
+    const float length = ends_[stepIndex(current_)] - begin;
     float local = length > 0.f ? (now - begin) / length : 1.f;
     // Only the outer ends may overshoot, so an elastic or back ease shows on the first and
     // last steps; inner steps stay within their own [0, 1].
@@ -136,7 +141,7 @@ void Sequence::update(float t) {
     if (current_ > 0) {
         local = std::max(local, 0.f);
     }
-    actions_[current_]->update(local);
+    actions_[stepIndex(current_)]->update(local);
 }
 
 // --- Spawn --------------------------------------------------------------------------------------

@@ -131,8 +131,8 @@ const char* sourceName(const char* file) {
     if (!file) {
         return "";
     }
-#ifdef ZELLIVAN_SOURCE_ROOT
-    const char* root = ZELLIVAN_SOURCE_ROOT;
+#ifdef ENGINE_SOURCE_ROOT
+    const char* root = ENGINE_SOURCE_ROOT;
     std::size_t length = std::strlen(root);
     if (std::strncmp(file, root, length) == 0) {
         return file + length;

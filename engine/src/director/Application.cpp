@@ -1,26 +1,10 @@
-// Application: remembers the one application object the runner drives.
+// Application: its destructor is defined here so the class's vtable has one home.
 #include "engine/director/Application.h"
 
 namespace engine {
 
-namespace {
+Application::Application() = default;
 
-Application* currentApplication = nullptr;
-
-}  // namespace
-
-Application::Application() {
-    currentApplication = this;
-}
-
-Application::~Application() {
-    if (currentApplication == this) {
-        currentApplication = nullptr;
-    }
-}
-
-Application* Application::getInstance() {
-    return currentApplication;
-}
+Application::~Application() = default;
 
 }  // namespace engine

@@ -40,6 +40,15 @@ Director* Director::getInstanceIfCreated() {
     return instance;
 }
 
+// The scene graph's view of the director, declared in scene/SceneHost.h.
+SceneHost& SceneHost::get() {
+    return *Director::getInstance();
+}
+
+SceneHost* SceneHost::getIfCreated() {
+    return instance;
+}
+
 void Director::destroyInstance() {
     Director* director = instance;
     if (!director) {
@@ -79,8 +88,12 @@ Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
       eventDispatcher_(std::make_unique<EventDispatcher>()) {
-    scheduler_->setActionManager(actionManager_.get());
+    scheduler_->setActionRunner(actionManager_.get());
     winSize_ = GLView::getDefaultFrameSize();
+}
+
+ActionRunner* Director::getActionRunner() const {
+    return actionManager_.get();
 }
 
 Director::~Director() {

@@ -281,9 +281,10 @@ std::string folderOf(const std::string& path) {
 
 namespace {
 
-// Particle files read so far, by full path. A burst started again (each catch, each medal)
-// would otherwise parse its file again in the frame it starts; a file changed on disk since
-// (another size or time) is read anew. Failures are not kept, so they are reported each time.
+// Particle files read so far, by full path. A burst started again (an effect shown again and
+// again) would otherwise parse its file again in the frame it starts; a file changed on disk
+// since (another size or time) is read anew. Failures are not kept, so they are reported each
+// time.
 struct ParsedFile {
     struct timespec modified {};
     off_t size = 0;

@@ -1,7 +1,7 @@
 // The standard particle presets: explosion, sun, fireworks, fire and galaxy. Each starts at
 // the window centre (fire near the bottom) and draws the built-in soft particle.
-#include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/scene/SceneHost.h"
 #include "particles/sdl/ParticleTexture.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ Preset* createPreset(int numberOfParticles) {
 }
 
 Point windowCentre() {
-    Size win = Director::getInstance()->getWinSize();
+    Size win = SceneHost::get().getWinSize();
     return Point(win.width * 0.5f, win.height * 0.5f);
 }
 

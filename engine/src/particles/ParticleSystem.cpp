@@ -109,17 +109,6 @@ void ParticleSystem::onEnter() {
 
 // --- Emission -------------------------------------------------------------------------------
 
-void ParticleSystem::resetSystem() {
-    if (removalScheduled_) {
-        unschedule(&ParticleSystem::removeWhenFinished);
-        removalScheduled_ = false;
-    }
-    active_ = true;
-    elapsed_ = 0.f;
-    emitCounter_ = 0.f;
-    particles_.clear();
-}
-
 void ParticleSystem::stopSystem() {
     active_ = false;
     elapsed_ = std::max(duration_, 0.f);

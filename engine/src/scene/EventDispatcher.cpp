@@ -10,9 +10,9 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -111,15 +111,6 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
     }
 }
 
-void EventDispatcher::removeAllEventListeners() {
-    for (EventListenerTouchOneByOne* listener : listeners_) {
-        if (listener->registered_) {
-            unregister(listener);
-        }
-    }
-    dropUnregistered();
-}
-
 bool EventDispatcher::hasListenersForTarget(const Node* node) const {
     return std::any_of(listeners_.begin(), listeners_.end(),
                        [node](const auto* l) { return l->registered_ && l->node_ == node; });
@@ -161,8 +152,8 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedListenersForTou
     }
     if (!sceneGraph.empty()) {
         std::unordered_map<const Node*, std::size_t> order;
-        Director* director = Director::getInstanceIfCreated();
-        if (Scene* scene = director ? director->getRunningScene() : nullptr) {
+        SceneHost* host = SceneHost::getIfCreated();
+        if (Scene* scene = host ? host->getRunningScene() : nullptr) {
             collectDrawingOrder(scene, order);
         }
         // Nodes outside the running scene are skipped at dispatch anyway; they go last.
@@ -231,9 +222,6 @@ void EventDispatcher::dispatchTouchBegan(int id, const Point& viewPoint) {
                 break;
             }
         }
-        if (event.isStopped()) {
-            break;
-        }
     }
     --dispatching_;
     dropUnregistered();
@@ -248,6 +236,7 @@ void EventDispatcher::dispatchTouchMoved(int id, const Point& viewPoint) {
     touch->setTouchInfo(id, viewPoint);
     ++dispatching_;
     Event event;
+    // Swallowing decided who could claim at began; every claimant follows its touch.
     for (const RefPtr<EventListenerTouchOneByOne>& listener : snapshot()) {
         if (!claims(listener.get(), id) || !isActive(listener.get())) {
             continue;
@@ -255,10 +244,6 @@ void EventDispatcher::dispatchTouchMoved(int id, const Point& viewPoint) {
         if (listener->onTouchMoved) {
             RefPtr<Node> keep(listener->node_);
             listener->onTouchMoved(touch.get(), &event);
-        }
-        // Swallowing decided who could claim at began; every claimant follows its touch.
-        if (event.isStopped()) {
-            break;
         }
     }
     --dispatching_;
@@ -303,10 +288,6 @@ void EventDispatcher::finishTouch(int id, bool cancelled, const Point* viewPoint
             RefPtr<Node> keep(listener->node_);
             auto call = handler;  // the handler may reassign itself
             call(touch.get(), &event);
-        }
-        // The claim was dropped above, so a claimant skipped here would never hear the end.
-        if (event.isStopped()) {
-            break;
         }
     }
     --dispatching_;

@@ -1,8 +1,8 @@
 // Layer: a full-window node whose four touch virtuals can be wired to a one-by-one listener.
 #include "engine/scene/Layer.h"
 
-#include "engine/director/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ bool Layer::init() {
     if (!Node::init()) {
         return false;
     }
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneHost::get().getWinSize());
     return true;
 }
 
@@ -43,8 +43,7 @@ void Layer::enableTouchHandlers() {
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
-                                                                                          this);
+    SceneHost::get().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     touchListener_.reset(listener);
 }
 

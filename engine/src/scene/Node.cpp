@@ -8,12 +8,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/PortableMath.h"
-#include "engine/director/Director.h"
+#include "engine/scene/ActionRunner.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Touch.h"
 
@@ -66,10 +66,10 @@ bool Node::init() {
 }
 
 Node::~Node() {
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getEventDispatcher()->removeEventListenersForTarget(this);
-        director->getScheduler()->unscheduleAllForTarget(this);
-        director->getActionManager()->removeAllActionsFromTarget(this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getEventDispatcher()->removeEventListenersForTarget(this);
+        host->getScheduler()->unscheduleAllForTarget(this);
+        host->getActionRunner()->removeAllActionsFromTarget(this);
     }
     // Only an explicit delete or one release too many gets here with a parent; leaving it
     // a dangling child would crash its next visit, so the parent just forgets us.
@@ -385,8 +385,8 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getEventDispatcher()->removeEventListenersForTarget(this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getEventDispatcher()->removeEventListenersForTarget(this);
     }
     for (const RefPtr<Node>& child : retainedSnapshot(children_)) {
         child->cleanup();
@@ -397,42 +397,42 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     ENGINE_ASSERT(action, "runAction(nullptr): the action failed to create");
-    Director::getInstance()->getActionManager()->addAction(action, this, startsPaused());
+    SceneHost::get().getActionRunner()->addAction(action, this, startsPaused());
     return action;
 }
 
 void Node::stopAllActions() {
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getActionManager()->removeAllActionsFromTarget(this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getActionRunner()->removeAllActionsFromTarget(this);
     }
 }
 
 void Node::stopAction(Action* action) {
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getActionManager()->removeAction(action);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getActionRunner()->removeAction(action);
     }
 }
 
 void Node::stopActionByTag(int tag) {
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getActionManager()->removeActionByTag(tag, this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getActionRunner()->removeActionByTag(tag, this);
     }
 }
 
 void Node::stopAllActionsByTag(int tag) {
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getActionManager()->removeAllActionsByTag(tag, this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getActionRunner()->removeAllActionsByTag(tag, this);
     }
 }
 
 Action* Node::getActionByTag(int tag) const {
-    Director* director = Director::getInstanceIfCreated();
-    return director ? director->getActionManager()->getActionByTag(tag, this) : nullptr;
+    SceneHost* host = SceneHost::getIfCreated();
+    return host ? host->getActionRunner()->getActionByTag(tag, this) : nullptr;
 }
 
 std::size_t Node::getNumberOfRunningActions() const {
-    Director* director = Director::getInstanceIfCreated();
-    return director ? director->getActionManager()->getNumberOfRunningActionsInTarget(this) : 0;
+    SceneHost* host = SceneHost::getIfCreated();
+    return host ? host->getActionRunner()->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 // --- Scheduling ------------------------------------------------------------------------------
@@ -442,12 +442,12 @@ void Node::scheduleUpdate() {
 }
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    Director::getInstance()->getScheduler()->scheduleUpdate(this, priority, startsPaused());
+    SceneHost::get().getScheduler()->scheduleUpdate(this, priority, startsPaused());
 }
 
 void Node::unscheduleUpdate() {
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getScheduler()->unscheduleUpdate(this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getScheduler()->unscheduleUpdate(this);
     }
 }
 
@@ -455,8 +455,8 @@ void Node::update(float /*dt*/) {}
 
 void Node::scheduleSelector(SEL_SCHEDULE selector, float interval, unsigned repeat, float delay) {
     ENGINE_ASSERT(selector, "schedule: the callback is null");
-    Director::getInstance()->getScheduler()->schedule(selector, this, interval, repeat, delay,
-                                                      startsPaused());
+    SceneHost::get().getScheduler()->schedule(selector, this, interval, repeat, delay,
+                                              startsPaused());
 }
 
 void Node::scheduleOnceSelector(SEL_SCHEDULE selector, float delay) {
@@ -464,35 +464,35 @@ void Node::scheduleOnceSelector(SEL_SCHEDULE selector, float delay) {
 }
 
 void Node::unscheduleSelector(SEL_SCHEDULE selector) {
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getScheduler()->unschedule(selector, this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getScheduler()->unschedule(selector, this);
     }
 }
 
 bool Node::isScheduledSelector(SEL_SCHEDULE selector) const {
-    Director* director = Director::getInstanceIfCreated();
-    return director && director->getScheduler()->isScheduled(selector, this);
+    SceneHost* host = SceneHost::getIfCreated();
+    return host && host->getScheduler()->isScheduled(selector, this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getScheduler()->unscheduleAllForTarget(this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getScheduler()->unscheduleAllForTarget(this);
     }
 }
 
 void Node::pause() {
     paused_ = true;
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getScheduler()->pauseTarget(this);
-        director->getActionManager()->pauseTarget(this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getScheduler()->pauseTarget(this);
+        host->getActionRunner()->pauseTarget(this);
     }
 }
 
 void Node::resume() {
     paused_ = false;
-    if (Director* director = Director::getInstanceIfCreated()) {
-        director->getScheduler()->resumeTarget(this);
-        director->getActionManager()->resumeTarget(this);
+    if (SceneHost* host = SceneHost::getIfCreated()) {
+        host->getScheduler()->resumeTarget(this);
+        host->getActionRunner()->resumeTarget(this);
     }
 }
 
@@ -522,10 +522,6 @@ AffineTransform Node::getNodeToParentTransform() const {
     t.tx = position_.x - (t.a * ax + t.c * ay);
     t.ty = position_.y - (t.b * ax + t.d * ay);
     return t;
-}
-
-AffineTransform Node::getParentToNodeTransform() const {
-    return getNodeToParentTransform().inverted();
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -567,12 +563,12 @@ Point Node::convertTouchToNodeSpace(const Touch* touch) const {
 }
 
 Point Node::convertViewToWorld(const Point& viewPoint) {
-    float height = Director::getInstance()->getWinSize().height;
+    float height = SceneHost::get().getWinSize().height;
     return {viewPoint.x, height - viewPoint.y};
 }
 
 Point Node::convertWorldToView(const Point& worldPoint) {
-    float height = Director::getInstance()->getWinSize().height;
+    float height = SceneHost::get().getWinSize().height;
     return {worldPoint.x, height - worldPoint.y};
 }
 

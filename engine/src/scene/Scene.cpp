@@ -1,7 +1,7 @@
 // Scene: the root node the director runs, as large as the window.
 #include "engine/scene/Scene.h"
 
-#include "engine/director/Director.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ bool Scene::init() {
     if (!Node::init()) {
         return false;
     }
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneHost::get().getWinSize());
     return true;
 }
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
+#include "engine/scene/ActionRunner.h"
 
 namespace engine {
 
@@ -82,8 +82,8 @@ void Scheduler::update(float dt) {
     // Counted before anything runs: what the actions or callbacks add waits for next frame.
     const std::size_t updateCount = updates_.size();
     const std::size_t timerCount = timers_.size();
-    if (actionManager_) {
-        actionManager_->update(dt);
+    if (actionRunner_) {
+        actionRunner_->update(dt);
     }
     for (std::size_t i = 0; i < updateCount; ++i) {
         UpdateEntry* entry = updates_[i].get();
@@ -241,17 +241,6 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
         }
     }
     std::erase(pausedTargets_, target);
-    compactIfIdle();
-}
-
-void Scheduler::unscheduleAll() {
-    for (const auto& entry : updates_) {
-        entry->removed = true;
-    }
-    for (const auto& entry : timers_) {
-        entry->removed = true;
-    }
-    pausedTargets_.clear();
     compactIfIdle();
 }
 

@@ -1,14 +1,14 @@
 // Touch: one finger's view-space track, converted to scene space on request.
 #include "engine/scene/Touch.h"
 
-#include "engine/director/Director.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
 namespace {
 
 Point viewToScene(const Point& viewPoint) {
-    return {viewPoint.x, Director::getInstance()->getWinSize().height - viewPoint.y};
+    return {viewPoint.x, SceneHost::get().getWinSize().height - viewPoint.y};
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/sprites/Sprite.h"
 
 namespace engine {
@@ -37,7 +37,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     if (!Node::init()) {
         return false;
     }
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get().getRenderer();
     if (!renderer || width <= 0 || height <= 0) {
         return false;
     }
@@ -64,9 +64,9 @@ bool RenderTexture::initWithSize(int width, int height) {
 
 RenderTexture::~RenderTexture() {
     // An unbalanced begin must not leave the renderer drawing into a texture that is gone.
-    Director* director = Director::getInstanceIfCreated();
-    if (beginDepth_ > 0 && director) {
-        Renderer* renderer = director->getRenderer();
+    SceneHost* host = SceneHost::getIfCreated();
+    if (beginDepth_ > 0 && host) {
+        Renderer* renderer = host->getRenderer();
         for (; beginDepth_ > 0 && renderer && renderer == beganOn_; --beginDepth_) {
             renderer->popRenderTarget();
         }
@@ -77,7 +77,7 @@ RenderTexture::~RenderTexture() {
 }
 
 void RenderTexture::begin() {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get().getRenderer();
     if (!renderer || !texture_) {
         return;
     }
@@ -116,7 +116,7 @@ void RenderTexture::end() {
     if (beginDepth_ == 0) {
         return;
     }
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get().getRenderer();
     if (renderer == beganOn_) {
         renderer->popRenderTarget();
     }

@@ -165,7 +165,7 @@ class XmlChecker {
                                element == Element::True || element == Element::False;
         std::string text;
         for (;;) {
-            const char* lt = static_cast<const char*>(std::memchr(p_, '<', end_ - p_));
+            const char* lt = static_cast<const char*>(std::memchr(p_, '<', std::size_t(end_ - p_)));
             if (!lt) {
                 p_ = end_;
                 return;  // run() reports the missing end
@@ -416,6 +416,12 @@ namespace {
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
 
+// Offsets, counts and indices were checked against the file's size before they are used, and
+// the file is in memory, so they fit a size_t even where it is 32 bits wide.
+std::size_t toSize(std::uint64_t value) {
+    return static_cast<std::size_t>(value);
+}
+
 std::uint64_t readBigEndian(const std::uint8_t* p, std::size_t bytes) {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < bytes; ++i) {
@@ -488,7 +494,7 @@ class BinaryChecker {
         if (bytes > tableOffset_ - at - 1) {
             return fail("binary property list with a truncated length");
         }
-        length = readBigEndian(data_ + at + 1, bytes);
+        length = readBigEndian(data_ + at + 1, toSize(bytes));
         at += 1 + bytes;
         return true;
     }
@@ -541,7 +547,7 @@ class BinaryChecker {
                 if (!readLength(at, low, length) || length > tableOffset_) {
                     return fail("binary property list dict too large");
                 }
-                object.keyCount = length;
+                object.keyCount = toSize(length);
                 return readRefs(at, length * 2, object);
             default:
                 return fail("binary property list with an unsupported object type");
@@ -551,7 +557,7 @@ class BinaryChecker {
     // libplist aborts on a dict key whose text is shorter than its length, which is what a
     // NUL or a broken surrogate pair gives; no string of ours has either.
     bool plainAscii(std::uint64_t at, std::uint64_t length) {
-        return std::memchr(data_ + at, 0, length) == nullptr ||
+        return std::memchr(data_ + at, 0, toSize(length)) == nullptr ||
                fail("binary property list string with a NUL byte");
     }
 
@@ -582,7 +588,7 @@ class BinaryChecker {
         if (!fits(at, count, refSize_)) {
             return false;
         }
-        object.children.reserve(count);
+        object.children.reserve(toSize(count));
         for (std::uint64_t i = 0; i < count; ++i) {
             const std::uint64_t ref = readBigEndian(data_ + at + i * refSize_, refSize_);
             if (ref >= count_) {
@@ -594,8 +600,8 @@ class BinaryChecker {
     }
 
     bool readObjects() {
-        objects_.resize(count_);
-        isString_.assign(count_, false);
+        objects_.resize(toSize(count_));
+        isString_.assign(toSize(count_), false);
         for (std::uint64_t i = 0; i < count_; ++i) {
             const std::uint64_t offset =
                 readBigEndian(data_ + tableOffset_ + i * offsetSize_, offsetSize_);
@@ -603,10 +609,10 @@ class BinaryChecker {
                 return fail("binary property list with an offset out of range");
             }
             bool isString = false;
-            if (!readObject(offset, objects_[i], isString)) {
+            if (!readObject(offset, objects_[toSize(i)], isString)) {
                 return false;
             }
-            isString_[i] = isString;
+            isString_[toSize(i)] = isString;
         }
         return true;
     }
@@ -614,7 +620,7 @@ class BinaryChecker {
     bool checkKeys() {
         for (const BinaryObject& object : objects_) {
             for (std::size_t k = 0; k < object.keyCount; ++k) {
-                if (!isString_[object.children[k]]) {
+                if (!isString_[toSize(object.children[k])]) {
                     return fail("binary property list dict key that is not a string");
                 }
             }
@@ -629,13 +635,14 @@ class BinaryChecker {
         if (!error_.empty()) {
             return 0;
         }
+        const std::size_t slot = toSize(index);
         if (visiting_.empty()) {
-            visiting_.assign(count_, false);
-            expanded_.assign(count_, 0);
-            height_.assign(count_, 0);
+            visiting_.assign(toSize(count_), false);
+            expanded_.assign(toSize(count_), 0);
+            height_.assign(toSize(count_), 0);
         }
-        if (expanded_[index] == 0) {
-            if (visiting_[index]) {
+        if (expanded_[slot] == 0) {
+            if (visiting_[slot]) {
                 fail("binary property list with a cycle");
                 return 0;
             }
@@ -643,25 +650,25 @@ class BinaryChecker {
                 fail("nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
                 return 0;
             }
-            visiting_[index] = true;
+            visiting_[slot] = true;
             std::uint64_t own = 1;
             int below = 0;
-            const BinaryObject& object = objects_[index];
+            const BinaryObject& object = objects_[slot];
             for (std::size_t i = 0; i < object.children.size() && error_.empty(); ++i) {
                 below = std::max(below, measure(object.children[i], depth + 1, own));
             }
-            visiting_[index] = false;
+            visiting_[slot] = false;
             if (!error_.empty()) {
                 return 0;
             }
-            expanded_[index] = own;
-            height_[index] = below + 1;
-        } else if (depth + height_[index] - 1 > limits_.maxDepth) {
+            expanded_[slot] = own;
+            height_[slot] = below + 1;
+        } else if (depth + height_[slot] - 1 > limits_.maxDepth) {
             fail("nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
             return 0;
         }
-        addNodes(nodes, expanded_[index]);
-        return height_[index];
+        addNodes(nodes, expanded_[slot]);
+        return height_[slot];
     }
 
     void addNodes(std::uint64_t& nodes, std::uint64_t more) {

@@ -4,8 +4,8 @@
 // touch handlers).
 #include "engine/ui/Menu.h"
 
-#include "engine/director/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/Touch.h"
 #include "engine/sprites/Sprite.h"
 
@@ -160,7 +160,7 @@ bool Menu::init() {
     // The menu's space is its parent's: items are placed in the parent's coordinates.
     setAnchorPoint(Point::ZERO);
     setPosition(Point::ZERO);
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneHost::get().getWinSize());
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
     return true;
@@ -174,7 +174,7 @@ Menu::~Menu() {
 
 void Menu::onEnter() {
     Layer::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = SceneHost::get().getEventDispatcher();
     // A menu taken out without clean-up keeps its listener; it is idle while off stage.
     if (dispatcher->hasListenersForTarget(this)) {
         return;
@@ -257,7 +257,7 @@ void Menu::resume() {
     Layer::resume();
     // A touch that ended while the menu was paused never reached it; without this the menu
     // would wait for that finger forever and refuse every later press.
-    if (tracking_ && !Director::getInstance()->getEventDispatcher()->isTouchDown(trackedTouchId_)) {
+    if (tracking_ && !SceneHost::get().getEventDispatcher()->isTouchDown(trackedTouchId_)) {
         endPress();
     }
 }

@@ -7,12 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/ActionRunner.h"
+
 namespace engine {
 
 class Action;
 class Node;
 
-class ActionManager {
+class ActionManager final : public ActionRunner {
   public:
     ActionManager();
     ~ActionManager();
@@ -20,22 +22,21 @@ class ActionManager {
     ActionManager& operator=(const ActionManager&) = delete;
 
     // Retains the action and the target until the action is done or removed.
-    void addAction(Action* action, Node* target, bool paused);
-    void removeAllActions();
-    void removeAllActionsFromTarget(Node* target);
-    void removeAction(Action* action);
-    void removeActionByTag(int tag, Node* target);
-    void removeAllActionsByTag(int tag, Node* target);
-    Action* getActionByTag(int tag, const Node* target) const;
-    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void addAction(Action* action, Node* target, bool paused) override;
+    void removeAllActionsFromTarget(Node* target) override;
+    void removeAction(Action* action) override;
+    void removeActionByTag(int tag, Node* target) override;
+    void removeAllActionsByTag(int tag, Node* target) override;
+    Action* getActionByTag(int tag, const Node* target) const override;
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
     std::size_t getNumberOfRunningActions() const;
 
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
+    void pauseTarget(Node* target) override;
+    void resumeTarget(Node* target) override;
 
     // Steps every action by dt. Actions added during the update start next frame; actions
     // removed during it are skipped at once.
-    void update(float dt);
+    void update(float dt) override;
 
   private:
     // One running action. Kept in one flat list in order of addition, so a frame walks

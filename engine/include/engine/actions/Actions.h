@@ -34,14 +34,12 @@ class Action : public Ref {
     virtual bool isDone() const;
 
     Node* getTarget() const { return target_; }
-    Node* getOriginalTarget() const { return originalTarget_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 
   protected:
     Action() = default;
     Node* target_ = nullptr;
-    Node* originalTarget_ = nullptr;
     int tag_ = INVALID_TAG;
 };
 

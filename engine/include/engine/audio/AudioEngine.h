@@ -96,7 +96,6 @@ class AudioEngine {
     // Default back end: recording. The runner installs SDL2_mixer's for the window. Null puts
     // a fresh recording back end in place.
     void setBackend(std::unique_ptr<AudioBackend> backend);
-    AudioBackend* getBackend() const { return backend_.get(); }
     // The recording back end when that is the one in use, else null.
     RecordingAudioBackend* getRecording() const;
 

@@ -88,17 +88,11 @@ struct Rect {
     constexpr Rect(const Point& o, const Size& s) : origin(o), size(s) {}
 
     constexpr float getMinX() const { return origin.x; }
-    constexpr float getMidX() const { return origin.x + size.width * 0.5f; }
     constexpr float getMaxX() const { return origin.x + size.width; }
     constexpr float getMinY() const { return origin.y; }
-    constexpr float getMidY() const { return origin.y + size.height * 0.5f; }
     constexpr float getMaxY() const { return origin.y + size.height; }
     constexpr bool containsPoint(const Point& p) const {
         return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
-    }
-    constexpr bool intersectsRect(const Rect& r) const {
-        return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
-                 r.getMaxY() < getMinY());
     }
     constexpr bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
     constexpr bool operator!=(const Rect& o) const { return !(*this == o); }

@@ -10,9 +10,6 @@ class Application {
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // The application created last, or null.
-    static Application* getInstance();
-
     // Before the rendering surface is created.
     virtual void initGLContextAttrs() {}
     // Once, when launching has finished; true for success.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ class Renderer;
 class Scene;
 class Scheduler;
 
-class Director {
+class Director final : public SceneHost {
   public:
     static Director* getInstance();
     // Ends the running scene, drains the pool and resets every service (tests, process exit).
@@ -29,16 +30,15 @@ class Director {
     static Director* getInstanceIfCreated();
 
     // Window size and visible size are equal: there is no design resolution.
-    Size getWinSize() const { return winSize_; }
+    Size getWinSize() const override { return winSize_; }
     Size getVisibleSize() const { return winSize_; }
-    Point getVisibleOrigin() const { return Point::ZERO; }
     void setWinSize(const Size& size) { winSize_ = size; }
 
     GLView* getOpenGLView() const { return view_; }
     // Retains the view and takes its frame size as the window size.
     void setOpenGLView(GLView* view);
 
-    Scene* getRunningScene() const { return runningScene_; }
+    Scene* getRunningScene() const override { return runningScene_; }
     void runWithScene(Scene* scene);
     // The switch happens at the next frame, after the scheduler.
     void replaceScene(Scene* scene);
@@ -55,24 +55,24 @@ class Director {
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
 
-    Scheduler* getScheduler() const { return scheduler_.get(); }
+    Scheduler* getScheduler() const override { return scheduler_.get(); }
     ActionManager* getActionManager() const { return actionManager_.get(); }
-    EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
+    ActionRunner* getActionRunner() const override;
+    EventDispatcher* getEventDispatcher() const override { return eventDispatcher_.get(); }
 
     // One frame with the given delta (seconds).
     void mainLoop(float dt);
-    std::uint64_t getTotalFrames() const { return totalFrames_; }
+    std::uint64_t getTotalFrames() const override { return totalFrames_; }
 
     // Back-end hooks. The input hook delivers queued input at the start of a frame; the draw
     // hook draws the running scene; after-draw callbacks run once, after the next draw.
     void setInputHook(std::function<void()> hook) { inputHook_ = std::move(hook); }
-    void setDrawHook(std::function<void(Scene*)> hook) { drawHook_ = std::move(hook); }
-    bool hasDrawHook() const { return static_cast<bool>(drawHook_); }
-    void addAfterDrawCallback(std::function<void()> callback);
+    void setDrawHook(std::function<void(Scene*)> hook) override { drawHook_ = std::move(hook); }
+    void addAfterDrawCallback(std::function<void()> callback) override;
 
     // The renderer of the back end, or null when nothing draws (logic-only tests).
-    Renderer* getRenderer() const { return renderer_; }
-    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const override { return renderer_; }
+    void setRenderer(Renderer* renderer) override { renderer_ = renderer; }
 
   private:
     Director();

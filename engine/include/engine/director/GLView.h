@@ -26,7 +26,6 @@ class GLView : public Ref {
 
     const std::string& getViewName() const { return viewName_; }
     const Size& getFrameSize() const { return frameSize_; }
-    void setFrameSize(const Size& size) { frameSize_ = size; }
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();

@@ -40,7 +40,6 @@ class ParticleSystem : public Node {
     void describe(NodeDescription& out) const override;
     void onEnter() override;
 
-    void resetSystem();
     void stopSystem();
     bool isActive() const { return active_; }
     int getParticleCount() const;
@@ -53,8 +52,6 @@ class ParticleSystem : public Node {
     void setEmitterMode(Mode m) { mode_ = m; }
     Mode getEmitterMode() const { return mode_; }
     void setPositionType(PositionType t) { positionType_ = t; }
-    void setSourcePosition(const Point& p) { sourcePosition_ = p; }
-    const Point& getSourcePosition() const { return sourcePosition_; }
     void setPosVar(const Point& v) { posVar_ = v; }
     const Point& getPosVar() const { return posVar_; }
     void setLife(float v) { life_ = v; }

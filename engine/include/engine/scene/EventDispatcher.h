@@ -29,14 +29,11 @@ class EventListenerTouchOneByOne : public Ref {
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
-    bool isSwallowTouches() const { return swallow_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
     // Set by the dispatcher.
     bool isRegistered() const { return registered_; }
-    Node* getAssociatedNode() const { return node_; }
-    int getFixedPriority() const { return fixedPriority_; }
 
   private:
     friend class EventDispatcher;
@@ -62,7 +59,6 @@ class EventDispatcher {
     void addEventListenerWithFixedPriority(EventListenerTouchOneByOne* listener, int priority);
     void removeEventListener(EventListenerTouchOneByOne* listener);
     void removeEventListenersForTarget(Node* node);
-    void removeAllEventListeners();
     bool hasListenersForTarget(const Node* node) const;
 
     // Input from the back ends, in view coordinates.

@@ -187,7 +187,6 @@ class Node : public Ref {
     // The content rectangle transformed into the parent's space (includes scale, rotation).
     Rect getBoundingBox() const;
     AffineTransform getNodeToParentTransform() const;
-    AffineTransform getParentToNodeTransform() const;
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const;
     Point convertToNodeSpace(const Point& worldPoint) const;

@@ -1,6 +1,6 @@
 // Scheduler: per-node per-frame updates and member-function timers, ticked once a frame.
 //
-// Order inside update(dt): the action manager first, then per-node updates (by priority,
+// Order inside update(dt): the action runner first, then per-node updates (by priority,
 // then order of scheduling), then timers (in order of scheduling). Callbacks scheduled or
 // unscheduled from inside a callback take effect safely: new entries start next frame,
 // removed entries are skipped at once.
@@ -16,7 +16,7 @@
 
 namespace engine {
 
-class ActionManager;
+class ActionRunner;
 
 class Scheduler {
   public:
@@ -27,7 +27,7 @@ class Scheduler {
 
     void update(float dt);
 
-    void setActionManager(ActionManager* manager) { actionManager_ = manager; }
+    void setActionRunner(ActionRunner* runner) { actionRunner_ = runner; }
 
     // Per-frame update(dt) of a node; lower priority runs first.
     void scheduleUpdate(Node* target, int priority, bool paused);
@@ -49,7 +49,6 @@ class Scheduler {
 
     // Removes the update, every timer and every function timer of the target.
     void unscheduleAllForTarget(const void* target);
-    void unscheduleAll();
 
     void pauseTarget(const void* target);
     void resumeTarget(const void* target);
@@ -57,7 +56,6 @@ class Scheduler {
 
     // Multiplies every delta (1 = real time).
     void setTimeScale(float scale) { timeScale_ = scale; }
-    float getTimeScale() const { return timeScale_; }
 
   private:
     struct UpdateEntry;
@@ -71,7 +69,7 @@ class Scheduler {
     std::vector<std::unique_ptr<UpdateEntry>> updates_;
     std::vector<std::unique_ptr<TimerEntry>> timers_;
     std::vector<const void*> pausedTargets_;
-    ActionManager* actionManager_ = nullptr;
+    ActionRunner* actionRunner_ = nullptr;
     float timeScale_ = 1.f;
     std::uint64_t nextSequence_ = 0;
     bool updating_ = false;

@@ -11,8 +11,6 @@ class Touch : public Ref {
     Touch() = default;
     int getId() const { return id_; }
     Point getLocationInView() const { return point_; }
-    Point getPreviousLocationInView() const { return previousPoint_; }
-    Point getStartLocationInView() const { return startPoint_; }
     // Scene space (origin bottom-left, y up).
     Point getLocation() const;
     Point getPreviousLocation() const;
@@ -30,14 +28,7 @@ class Touch : public Ref {
     Point startPoint_;
 };
 
-// Passed to listeners; stopPropagation keeps later listeners from seeing this touch event.
-class Event {
-  public:
-    void stopPropagation() { stopped_ = true; }
-    bool isStopped() const { return stopped_; }
-
-  private:
-    bool stopped_ = false;
-};
+// Passed to listeners beside the touch; it carries nothing of its own.
+class Event {};
 
 }  // namespace engine

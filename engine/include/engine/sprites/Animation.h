@@ -17,7 +17,6 @@ class Animation : public Ref {
                                              float delayPerUnit, unsigned loops = 1);
     ~Animation() override;
     const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
-    float getDelayPerUnit() const { return delayPerUnit_; }
     unsigned getLoops() const { return loops_; }
     float getDuration() const { return delayPerUnit_ * float(frames_.size()); }
 

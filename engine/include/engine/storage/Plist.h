@@ -32,7 +32,6 @@ class PlistValue {
     bool isDict() const { return type_ == Type::Dict; }
     bool isArray() const { return type_ == Type::Array; }
     bool isString() const { return type_ == Type::String; }
-    bool isNumber() const { return type_ == Type::Integer || type_ == Type::Real; }
 
     const Dict& dict() const { return dict_; }
     Dict& dict() { return dict_; }

@@ -43,7 +43,6 @@ class Label : public Node {
     Size getDimensions() const { return dimensions_; }
     void setHorizontalAlignment(TextHAlignment alignment);
     TextHAlignment getHorizontalAlignment() const { return hAlignment_; }
-    void setVerticalAlignment(TextVAlignment alignment);
     TextVAlignment getVerticalAlignment() const { return vAlignment_; }
 
     // The text colour; the node colour (setColor) tints it further.

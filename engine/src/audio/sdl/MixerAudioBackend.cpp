@@ -16,6 +16,11 @@ namespace engine {
 
 namespace {
 
+// SDL_mixer numbers its channels from 0 as int; the per-channel arrays use the same numbers.
+std::size_t slot(int channel) {
+    return static_cast<std::size_t>(channel);
+}
+
 constexpr int kChannels = 32;
 constexpr float kMinPitch = 0.5f;
 constexpr float kMaxPitch = 2.f;
@@ -185,7 +190,8 @@ Mix_Chunk* MixerAudioBackend::pitchedChunkFor(const std::string& path, float pit
         return base;
     }
     cvt.len = static_cast<int>(base->alen);
-    cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<std::size_t>(cvt.len) * cvt.len_mult));
+    cvt.buf = static_cast<Uint8*>(
+        SDL_malloc(static_cast<std::size_t>(cvt.len) * static_cast<std::size_t>(cvt.len_mult)));
     if (!cvt.buf) {
         return base;
     }
@@ -219,7 +225,7 @@ unsigned MixerAudioBackend::playEffect(const std::string& path, bool loop, float
         return 0;  // unplayable (reported) or every channel busy
     }
     // Volume and panning go on the channel before it starts, so no sample plays unshaped.
-    channelGains_[channel] = gain;
+    channelGains_[slot(channel)] = gain;
     Mix_Volume(channel, mixVolume(effectsVolume_ * gain));
     const float p = std::clamp(pan, -1.f, 1.f);
     const auto left = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f - p)));
@@ -232,15 +238,15 @@ unsigned MixerAudioBackend::playEffect(const std::string& path, bool loop, float
     if (nextId_ == 0) {
         nextId_ = 1;
     }
-    channelIds_[channel] = id;
+    channelIds_[slot(channel)] = id;
     return id;
 }
 
 void MixerAudioBackend::stopEffect(unsigned id) {
     for (int channel = 0; channel < kChannels; ++channel) {
-        if (channelIds_[channel] == id) {
+        if (channelIds_[slot(channel)] == id) {
             Mix_HaltChannel(channel);
-            channelIds_[channel] = 0;
+            channelIds_[slot(channel)] = 0;
         }
     }
 }
@@ -258,7 +264,7 @@ void MixerAudioBackend::haltChannelsPlaying(const Mix_Chunk* chunk) {
     for (int channel = 0; channel < kChannels; ++channel) {
         if (Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) {
             Mix_HaltChannel(channel);
-            channelIds_[channel] = 0;
+            channelIds_[slot(channel)] = 0;
         }
     }
 }
@@ -285,7 +291,7 @@ void MixerAudioBackend::unloadEffect(const std::string& path) {
 void MixerAudioBackend::setEffectsVolume(float volume) {
     effectsVolume_ = volume;
     for (int channel = 0; channel < kChannels; ++channel) {
-        Mix_Volume(channel, mixVolume(effectsVolume_ * channelGains_[channel]));
+        Mix_Volume(channel, mixVolume(effectsVolume_ * channelGains_[slot(channel)]));
     }
 }
 

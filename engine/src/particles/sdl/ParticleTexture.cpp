@@ -28,8 +28,8 @@ SDL_Surface* makeSoftDisc() {
     for (int y = 0; y < kSide; ++y) {
         Uint8* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
         for (int x = 0; x < kSide; ++x) {
-            float dx = (x + 0.5f - centre) / centre;
-            float dy = (y + 0.5f - centre) / centre;
+            float dx = (float(x) + 0.5f - centre) / centre;
+            float dy = (float(y) + 0.5f - centre) / centre;
             float d = std::min(1.f, std::sqrt(dx * dx + dy * dy));
             // Smooth fall-off: 1 at the centre, 0 with zero slope at the rim.
             float alpha = 1.f - d * d * (3.f - 2.f * d);

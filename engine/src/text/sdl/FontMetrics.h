@@ -44,7 +44,7 @@ class FontMetrics {
     int lookUpKerning(std::uint32_t left, std::uint32_t right);
 
     static constexpr int kUnmeasured = INT_MIN;
-    // Latin-1 covers the game's texts; pairs of ASCII glyphs most of its kerning.
+    // Latin-1 covers the texts labels show; pairs of ASCII glyphs most of their kerning.
     static constexpr std::uint32_t kFlatAdvances = 256;
     static constexpr std::uint32_t kFlatPairs = 128;
     // Past these, glyphs are measured each time: a hostile text cannot grow the maps without

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/SceneHost.h"
 #include "text/sdl/FontRegistry.h"
 #include "text/sdl/TextLayout.h"
 
@@ -190,11 +190,6 @@ void Label::setHorizontalAlignment(TextHAlignment alignment) {
     }
 }
 
-void Label::setVerticalAlignment(TextVAlignment alignment) {
-    // Vertical placement happens when drawing; the texture does not change.
-    vAlignment_ = alignment;
-}
-
 void Label::setTextColor(const Color4B& color) {
     if (!(color == textColor_)) {
         textColor_ = color;
@@ -246,8 +241,8 @@ Size Label::measureText(float fontSize) const {
     }
     float unitsPerPixel = fontSize / float(pixels);
     text::PixelSize block = text::measureLayout(*metrics, text::breakLines(*metrics, text_, 0));
-    return Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
-                block.height * unitsPerPixel + 2.f * strokeWidth_);
+    return Size(float(block.width) * unitsPerPixel + 2.f * strokeWidth_,
+                float(block.height) * unitsPerPixel + 2.f * strokeWidth_);
 }
 
 // Lines are broken once, for the font size the game gave, so that the content size and the
@@ -270,8 +265,8 @@ void Label::markDirty() {
         }
         lines_ = text::breakLines(*metrics, text_, maxWidth);
         text::PixelSize block = text::measureLayout(*metrics, lines_);
-        textSize_ = Size(block.width * unitsPerPixel + 2.f * strokeWidth_,
-                         block.height * unitsPerPixel + 2.f * strokeWidth_);
+        textSize_ = Size(float(block.width) * unitsPerPixel + 2.f * strokeWidth_,
+                         float(block.height) * unitsPerPixel + 2.f * strokeWidth_);
     }
     setContentSize(Size(dimensions_.width > 0.f ? dimensions_.width : textSize_.width,
                         dimensions_.height > 0.f ? dimensions_.height : textSize_.height));
@@ -380,7 +375,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
     }
     // Settled already this frame when the label is in the running scene; drawn elsewhere (into a
     // render texture), it settles as it is drawn.
-    if (settledInFrame_ != Director::getInstance()->getTotalFrames()) {
+    if (settledInFrame_ != SceneHost::get().getTotalFrames()) {
         settleRenderScale(shownScale(transform));
     }
     // A texture that lost its upload with its renderer (a driver reset) is rendered again.
@@ -391,8 +386,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
         return;
     }
     // The rendered block in units, placed in the content box by the alignments.
-    float w = texture_->getPixelsWide() / texturePixelsPerUnit_;
-    float h = texture_->getPixelsHigh() / texturePixelsPerUnit_;
+    float w = float(texture_->getPixelsWide()) / texturePixelsPerUnit_;
+    float h = float(texture_->getPixelsHigh()) / texturePixelsPerUnit_;
     float x = alignedOffset(hAlignment_, contentSize_.width - w);
     float y = alignedOffset(vAlignment_, contentSize_.height - h);
 
