@@ -298,8 +298,8 @@ TEST_F(RendererTest, AnUnusedPictureIsUploadedAgainWhenShownAgain) {
 // as one pixel.
 TEST_F(RendererTest, AKeptPictureGoesUpInRowsAndStays) {
     // Noise does not compress: far more rows than one frame's share can decode.
-    const int side = 1024;
-    ASSERT_TRUE(enginetest::writePNG(writablePath() + "kept.png", side, side, [side](int x, int y) {
+    constexpr int side = 1024;
+    ASSERT_TRUE(enginetest::writePNG(writablePath() + "kept.png", side, side, [](int x, int y) {
         const unsigned h = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
         const std::uint8_t noise = std::uint8_t(h >> 13);
         return y < side / 2 ? Color4B(255, noise & 7, 0, 255) : Color4B(noise & 7, 0, 255, 255);
@@ -339,8 +339,8 @@ TEST_F(RendererTest, AKeptPictureGoesUpInRowsAndStays) {
 // opaque middle as one decoded whole does: a large box of texels that are all opaque, which
 // decides what the card hides of what is under it.
 TEST_F(RendererTest, APictureUpInRowsKnowsItsOpaqueMiddle) {
-    const int w = 300, h = 420;
-    auto alphaAt = [w, h](int x, int y) {
+    constexpr int w = 300, h = 420;
+    auto alphaAt = [](int x, int y) {
         const int edge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
         const bool notch = x < 60 && y > 100 && y < 140;  // the box must keep out of it
         return notch ? 0 : std::min(255, edge * 30);
@@ -397,8 +397,8 @@ TEST_F(RendererTest, FramesDrawnOnlyWhenCapturedKeepNothingAhead) {
 // A picture as large as the main sheet goes up in bands when first drawn, so that it is never
 // held decoded and in the driver at once; it shows as one decoded whole would.
 TEST_F(RendererTest, ALargePictureGoesUpInBandsWhenFirstDrawn) {
-    const int w = 1600, h = 1400;  // 8.5 MB decoded
-    ASSERT_TRUE(enginetest::writePNG(writablePath() + "large.png", w, h, [h](int x, int y) {
+    constexpr int w = 1600, h = 1400;  // 8.5 MB decoded
+    ASSERT_TRUE(enginetest::writePNG(writablePath() + "large.png", w, h, [](int x, int y) {
         const bool top = y < h / 2;
         return Color4B(top ? 255 : 0, std::uint8_t(x % 2), top ? 0 : 255, x < 8 ? 128 : 255);
     }));
