@@ -2,9 +2,8 @@
 // pixels), and unfiltered rows widened to RGBA32.
 #include "image/PngRows.h"
 
-#include <SDL_endian.h>
-
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -194,7 +193,8 @@ void unfilterPixels(Filter filter, std::uint8_t* dst, const std::uint8_t* src,
 #endif
 
 // An RGBA pixel's alpha byte as a bit mask of the pixel read as one 32-bit word.
-constexpr std::uint32_t kAlphaBits = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0xff000000u : 0x000000ffu;
+constexpr std::uint32_t kAlphaBits =
+    std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
 
 // Calls widen(rgbWord) for each pixel and stores its result: the pixel's three bytes read as a
 // 32-bit word whose alpha byte is undefined (four bytes wide but for the last pixel).

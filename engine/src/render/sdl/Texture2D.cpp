@@ -61,6 +61,31 @@ std::string pngSizeProblem(const std::vector<std::uint8_t>& bytes) {
     return size ? sizeProblem(size->width, size->height) : "";
 }
 
+// A PNG our own decoder takes, as an RGBA32 surface that owns the decoder's buffer (one
+// allocation); null when the decoder leaves the file to SDL_image.
+SDL_Surface* decodeOurs(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    const bool decoded = png::decodeRgbaInto(
+        bytes.data(), bytes.size(), Texture2D::kMaxSide, [&](int w, int h, std::size_t size) {
+            width = w;
+            height = h;
+            pixels = static_cast<std::uint8_t*>(SDL_malloc(size));
+            return pixels;
+        });
+    SDL_Surface* surface = decoded
+                               ? SDL_CreateRGBSurfaceWithFormatFrom(
+                                     pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)
+                               : nullptr;
+    if (!surface) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    // Handing the pixels over: SDL_FreeSurface frees them with SDL_free.
+    surface->flags &= ~Uint32(SDL_PREALLOC);
+    return surface;
+}
+
 // Any picture SDL_image reads, as RGBA32; null (reason in IMG_GetError) when it cannot. The
 // PNGs the game ships go through our own decoder, several times faster; SDL_image takes what
 // it does not (other formats, interlaced or 16-bit files) and judges broken files.
@@ -69,7 +94,7 @@ SDL_Surface* decodeToRgba(const std::vector<std::uint8_t>& bytes) {
         SDL_SetError("empty or too large");
         return nullptr;
     }
-    if (SDL_Surface* fast = png::decodeRgba(bytes.data(), bytes.size(), Texture2D::kMaxSide)) {
+    if (SDL_Surface* fast = decodeOurs(bytes)) {
         return fast;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
