@@ -87,10 +87,11 @@ class Renderer {
     void startRecording();
     std::vector<RecordedBatch> stopRecording();
 
-    // The start of a frame that draws what the last frame started with (the room, and under a
-    // popup the whole scene behind it) is kept drawn in a texture of the frame's size and
-    // copied 1:1, instead of being drawn again. The same pixels either way; on by default where
-    // blending is custom (accelerated renderers). Off draws every frame the plain way.
+    // The start of a frame that draws what the last frame started with (a full-screen
+    // background, and under a modal overlay the whole scene behind it) is kept drawn in a texture
+    // of the frame's size and copied 1:1, instead of being drawn again. The same pixels either way;
+    // on by default where blending is custom (accelerated renderers). Off draws every frame the
+    // plain way.
     void setReusesStillStart(bool reuse);
     bool reusesStillStart() const;
     // Every quad drawn as queued, frame after frame: no still layer, no culling of hidden parts,
@@ -109,7 +110,7 @@ class Renderer {
     void forgetComposedAhead();
     // The whole of the start to come is composed and waits for its frame.
     bool composedAheadReady() const;
-    // The last frame drew under a quarter of a screen: the next has room for work ahead.
+    // The last frame drew under a quarter of a screen: the next has time for work ahead.
     bool lastFrameDrewLittle() const;
     // How many quads the last frame took from the kept start (0 when it drew them all).
     std::size_t getStillQuadsLastFrame() const { return stillQuadsLastFrame_; }

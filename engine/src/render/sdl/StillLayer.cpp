@@ -1,16 +1,16 @@
-// Renderer, the still layer: the start of a frame that the last frames drew alike is kept drawn
-// in a texture and copied 1:1. Under a popup the room, the cats, the dimming and the card stay
-// put for seconds while a few labels and particles change on top; a full-screen room is scaled
-// with filtering every frame. The frame target keeps its pixels from frame to frame, so a frame
-// draws only where it differs from the last one: the tiles that the quads which changed reach
-// get the layer's copy and the rest of the frame drawn inside them (a cat under the level's
-// card costs its own tiles, a still screen nothing).
+// StillLayer: the start of a frame that the last frames drew alike is kept drawn in a texture
+// and copied 1:1. Under a modal overlay the background, the sprites on it, the dimming and the
+// panel stay put for seconds while a few labels and particles change on top; a full-screen
+// picture is scaled with filtering every frame. The frame target keeps its pixels from frame to
+// frame, so a frame draws only where it differs from the last one: the tiles that the quads which
+// changed reach get the layer's copy and the rest of the frame drawn inside them (a sprite moving
+// under a panel costs its own tiles, a still screen nothing).
 //
 // The layer is matched quad by quad against what the frame queues (picture and upload, blend,
 // corners, colours and texture coordinates), so anything under it that changes (an animation,
-// a label drawn anew, another room) ends the match there: the frame draws the rest itself. Every
-// shortcut here draws exactly the pixels the plain way draws (tests compare them byte for byte):
-// parts of quads are drawn inside rectangles, never cut into other quads, and dimming is
+// a label drawn anew, another background) ends the match there: the frame draws the rest itself.
+// Every shortcut here draws exactly the pixels the plain way draws (tests compare them byte for
+// byte): parts of quads are drawn inside rectangles, never cut into other quads, and dimming is
 // blended, never folded into what it dims.
 //
 // Sections: what stays; switches; making the layer; the frame's start; copies and tiles.
@@ -29,7 +29,7 @@ namespace engine {
 namespace {
 
 // A new layer costs a screen copy more than the frame that makes it; it pays when what it holds
-// covers about a screen (the room alone already does).
+// covers about a screen (a full-screen background alone already does).
 constexpr float kMinScreensToStart = 0.9f;
 
 // The quads at the start of `a` that `b` starts with too.
@@ -46,7 +46,7 @@ std::size_t commonStart(const std::vector<PendingQuad>& a, const std::vector<Pen
 
 // --- What stays ------------------------------------------------------------------------------
 
-// A start that stays the same for a few frames only (a cat that stops for a moment) would make
+// A start that stays the same for a few frames only (a sprite that stops for a moment) would make
 // the layer be drawn anew each time it changes again: it takes in what stayed for all of the
 // last few frames.
 std::size_t StillLayer::stillForFrames(std::size_t alikeNow) {
@@ -151,7 +151,7 @@ void StillLayer::prepare(int w, int h) {
 
 // A software GL compiles a drawing state (picture or flat colour, filtering, blending) the first
 // time it is used, a few milliseconds each: in the middle of play that is a late frame (the
-// first dimming plate drawn, the first sparks). The usual ones are used once now, on one pixel
+// first dimming quad drawn, the first particles). The usual ones are used once now, on one pixel
 // of the layer, which the first frame that keeps something paints over.
 void StillLayer::warmUpDrawingStates() {
     SDL_Texture* picture =
@@ -352,10 +352,10 @@ constexpr std::size_t kMostChangedRects = 12;
 }  // namespace
 
 // The layer is brought to what this frame starts with: what it holds beyond that goes; what the
-// last frames drew alike comes in. A frame that would draw only what changed (a room paints it
-// all) has its layer made from nothing composed ahead, a band of rows per quiet frame, and taken
-// by the first frame that still starts with it: making it at once would cost that frame the
-// drawing of all it holds. A frame drawn whole anyway draws it into the layer.
+// last frames drew alike comes in. A frame that would draw only what changed (a full-screen
+// picture paints it all) has its layer made from nothing composed ahead, a band of rows per quiet
+// frame, and taken by the first frame that still starts with it: making it at once would cost that
+// frame the drawing of all it holds. A frame drawn whole anyway draws it into the layer.
 void StillLayer::match(bool drawsOnlyChanges, const FrameTarget& target) {
     takeComposedAhead();
     const std::vector<PendingQuad>& run = batch_.pending();
@@ -409,7 +409,8 @@ bool StillLayer::startFromStillLayer(const FrameTarget& target) {
     previous.swap(lastRun_);
     lastRun_ = run;
     bool covered = false;
-    // Without a layer, only a run that paints every pixel itself (a room first) draws just what
+    // Without a layer, only a run that paints every pixel itself (a full-screen picture first)
+    // draws just what
     // changed; another is drawn whole over the clear.
     if (known && (!quads_.empty() || paintsItAll)) {
         markChangedQuads(previous, run);

@@ -1,6 +1,7 @@
 // StillLayer, composing ahead: the start of a frame to come, composed over the frames before it.
-// A page of the How to Play pages costs a screen and a half of drawing (the room, the dimming
-// over it, the card and its picture), more than a frame has at two threads of a software GL. The
+// A page of a stack of help pages costs a screen and a half of drawing (a full-screen picture,
+// the dimming over it, a panel and its picture), more than a frame has at two threads of a
+// software GL. The
 // front end visits the scene as it will be once the page on top is tapped away, and the quads
 // that visit queues are drawn into a texture of the layer's size, a band of rows in each frame
 // that draws little. The frame of the tap starts with those very quads: it takes the texture as
@@ -16,7 +17,7 @@ namespace engine {
 
 namespace {
 
-// A frame drawing more than this share of the screen has no room for a band; a band is this
+// A frame drawing more than this share of the screen has no time for a band; a band is this
 // share of the rows.
 constexpr float kQuietShare = 0.25f;
 constexpr int kBands = 4;
@@ -51,7 +52,7 @@ PendingQuad flatRect(const SDL_Rect& rect, const Color4B& colour) {
 // --- The prediction --------------------------------------------------------------------------
 
 // The prediction ends: a start other than the one composing starts anew; one band more is
-// composed when the frame just drawn left room for it.
+// composed when the frame just drawn left time for it.
 bool StillLayer::composeAhead(std::vector<PendingQuad>& predicted, const FrameTarget& target) {
     Ahead& ahead = ahead_;
     const bool usable = enabled_ && width_ > 0 && target.sized && target.width == width_ &&
@@ -134,7 +135,7 @@ bool StillLayer::workWhileIdle(const FrameTarget& target) {
 // --- Composing -------------------------------------------------------------------------------
 
 // The next band of rows, drawn as the frame's first run would draw it (over the clear colour
-// unless a room paints them all), inside the band.
+// unless a full-screen picture paints them all), inside the band.
 bool StillLayer::composeAheadBand(const FrameTarget& target) {
     Ahead& ahead = ahead_;
     if (!ahead.texture && quads_.empty() && texture_) {
