@@ -287,7 +287,7 @@ ColourTable greyTable(const ImageHeader& header, const Chunks& chunks) {
         table[std::size_t(v)] = {grey, grey, grey, 255};
     }
     if (chunks.transparency) {
-        table[be16(chunks.transparency) & (levels - 1)].a = 0;
+        table[std::size_t(be16(chunks.transparency) & (levels - 1))].a = 0;
     }
     return table;
 }

@@ -269,7 +269,7 @@ void widenIndexed(std::uint8_t* out, const std::uint8_t* row, std::size_t width,
         return;
     }
     // Packed samples, the leftmost pixel in the high bits.
-    const int perByte = 8 / depth;
+    const std::size_t perByte = std::size_t(8 / depth);
     const unsigned mask = (1u << depth) - 1;
     for (std::size_t x = 0; x < width; ++x, out += 4) {
         const int shift = 8 - depth * (int(x % perByte) + 1);

@@ -462,7 +462,7 @@ std::vector<SDL_Rect> StillLayer::touchedRects(int w, int h) const {
     std::vector<SDL_Rect> rects;
     std::vector<SDL_Rect> open;  // those the row above ended, which this row may extend
     for (int row = 0; row < tileRows_; ++row) {
-        const std::uint8_t* tiles = touched_.data() + std::size_t(row) * tileColumns_;
+        const std::uint8_t* tiles = touched_.data() + std::size_t(row) * std::size_t(tileColumns_);
         std::vector<SDL_Rect> next;
         for (int c = 0; c < tileColumns_;) {
             if (!tiles[c]) {
