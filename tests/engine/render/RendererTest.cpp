@@ -1,8 +1,6 @@
-// The renderer and its context: batching, blend functions, clipping, the y flip, renderer
-// changes under live textures, the software renderer and window letterboxing.
+// The renderer: batching, blend functions, clipping, the y flip, pictures going up, renderer
+// changes under live textures and the software renderer.
 #include <gtest/gtest.h>
-
-#include <SDL.h>
 
 #include <cmath>
 #include <fstream>
@@ -469,55 +467,6 @@ TEST_F(RendererTest, TexturesSurviveTheRendererTheyWereUploadedTo) {
     EXPECT_EQ(engine::Director::getInstance()->getRenderer(), nullptr);
     context().install();
     EXPECT_TRUE(colorNear(captureTo("again.png").pixelAt(4, 4), kRed));
-}
-
-TEST_F(RendererTest, FramesNobodyWillSeeCanBeSkipped) {
-    runNewScene();
-    std::uint64_t drawn = context().getFramesDrawn();
-    stepFrames(2);
-    EXPECT_EQ(context().getFramesDrawn(), drawn + 2);
-    context().setDrawEveryFrame(false);
-    stepFrames(3);
-    EXPECT_EQ(context().getFramesDrawn(), drawn + 2);
-    context().requestDraw();
-    stepFrames(2);
-    EXPECT_EQ(context().getFramesDrawn(), drawn + 3) << "one requested frame, then none";
-}
-
-TEST_F(RendererTest, NothingToWriteBeforeTheFirstFrame) {
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(context().writeLastFrameToPNG(writablePath() + "early.png"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("early.png"), std::string::npos);
-}
-
-// --- Windows --------------------------------------------------------------------------------
-
-TEST_F(RendererTest, AWindowShowsTheScreenLetterboxed) {
-    struct Case {
-        int windowW, windowH;
-        Size screen;
-        Rect viewport;
-    };
-    const Case cases[] = {
-        {300, 200, Size(100.f, 100.f), Rect(50, 0, 200, 200)},
-        {200, 300, Size(100.f, 100.f), Rect(0, 50, 200, 200)},
-        {375, 667, Size(750.f, 1334.f), Rect(0, 0, 375, 667)},
-        {400, 400, Size(100.f, 200.f), Rect(100, 0, 200, 400)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
-        SDL_Window* window = SDL_CreateWindow("letterbox", 0, 0, c.windowW, c.windowH, 0);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        {
-            auto windowed = engine::RenderContext::createForWindow(window, c.screen, false);
-            ASSERT_NE(windowed, nullptr);
-            windowed->drawScene(nullptr);
-            EXPECT_EQ(windowed->getViewport(), c.viewport);
-            EXPECT_EQ(windowed->getFramesDrawn(), 1u);
-        }
-        SDL_DestroyWindow(window);
-    }
-    EXPECT_EQ(engine::RenderContext::createForWindow(nullptr, Size(1, 1), false), nullptr);
 }
 
 // --- The software renderer ------------------------------------------------------------------
