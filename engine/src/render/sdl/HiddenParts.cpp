@@ -57,17 +57,6 @@ occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) {
     return cover.area() >= kMinCoverArea ? cover : occlusion::Box{};
 }
 
-// The box of target pixels a quad can paint: its corners', inside its scissor when it has one.
-occlusion::Box shownBoundsOf(const PendingQuad& quad) {
-    const occlusion::Box bounds = occlusion::boundsOf(quad.quad);
-    if (!quad.scissored) {
-        return bounds;
-    }
-    const SDL_Rect& s = quad.scissor;
-    return occlusion::intersection(
-        bounds, occlusion::Box{float(s.x), float(s.y), float(s.x + s.w), float(s.y + s.h)});
-}
-
 // Walks the run from the last quad drawn back to the first, collecting the covers of opaque
 // quads: a quad inside a cover is dropped, one partly under a cover is drawn only inside the
 // boxes of its parts outside it. What shows is unchanged; the GPU fills less.

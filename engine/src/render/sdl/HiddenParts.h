@@ -16,7 +16,16 @@ class Texture2D;
 occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture);
 
 // The box of target pixels a quad can paint: its corners', inside its scissor when it has one.
-occlusion::Box shownBoundsOf(const PendingQuad& quad);
+// Inline: the batch asks it of every quad it draws.
+inline occlusion::Box shownBoundsOf(const PendingQuad& quad) {
+    const occlusion::Box bounds = occlusion::boundsOf(quad.quad);
+    if (!quad.scissored) {
+        return bounds;
+    }
+    const SDL_Rect& s = quad.scissor;
+    return occlusion::intersection(
+        bounds, occlusion::Box{float(s.x), float(s.y), float(s.x + s.w), float(s.y + s.h)});
+}
 
 // Moves the run `pending` into `visible` in drawing order: quads that later opaque ones hide
 // dropped, those partly hidden drawn only inside the boxes of their parts that show.
