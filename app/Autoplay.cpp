@@ -550,4 +550,11 @@ void Autoplay::finishTap(Session& session) {
     lift(session);
 }
 
+std::unique_ptr<FrameDriver> makeAutoplay(std::unique_ptr<FrameDriver> clock,
+                                          const Options& options) {
+    auto autoplay = std::make_unique<Autoplay>(std::move(clock), options.games);
+    autoplay->setPopupReadingSeconds(options.popupReadingSeconds);
+    return autoplay;
+}
+
 }  // namespace runner

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FrameDriver.h"
+#include "Options.h"
 #include "engine/base/Types.h"
 
 namespace engine {
@@ -159,5 +160,10 @@ class Autoplay : public FrameDriver {
     bool outputFailed_ = false;
     bool done_ = false;
 };
+
+// The game's computer player for the runner: on the front end's clock, with the popup left up
+// for reading when someone watches.
+std::unique_ptr<FrameDriver> makeAutoplay(std::unique_ptr<FrameDriver> clock,
+                                          const Options& options);
 
 }  // namespace runner

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
 #include "FinishDrawing.h"
 #include "FrameStats.h"
+#include "GameFrontEnd.h"
 #include "Options.h"
 #include "Runner.h"
 
@@ -51,9 +51,7 @@ int main(int argc, char** argv) {
             waited.seconds += finishDrawing();
         withWait.add(waited);
     });
-    const int exitCode = runner.run([](const runner::Options&) {
-        return std::unique_ptr<engine::Application>(std::make_unique<AppDelegate>());
-    });
+    const int exitCode = runner.run(app::makeGame());
     std::filesystem::remove_all(pattern);
     if (exitCode != 0) {
         std::fprintf(stderr, "FrameCostBench: the replay failed (exit %d)\n", exitCode);

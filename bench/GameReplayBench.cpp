@@ -48,8 +48,8 @@
 #include <utility>
 #include <vector>
 
-#include "AppDelegate.h"
 #include "FinishDrawing.h"
+#include "GameFrontEnd.h"
 #include "Options.h"
 #include "Runner.h"
 #include "engine/render/RenderContext.h"
@@ -178,10 +178,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
         const bool wrote = watch.newCapture();
         replay.captured.push_back(capturedBefore || capturing || wrote ? 1 : 0);
     });
-    replay.exitCode =
-        runner.run([](const runner::Options&) -> std::unique_ptr<engine::Application> {
-            return std::make_unique<AppDelegate>();
-        });
+    replay.exitCode = runner.run(app::makeGame());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     replay.peakKB = usage.ru_maxrss;

@@ -123,7 +123,7 @@ TEST_F(AutoplayRun, TheBenchmarkRecordingStillPlaysItsTwoGames) {
 
 TEST_F(AutoplayRun, AGameThatGetsNowhereFailsTheRun) {
     // The runner's demo has a button but no levels: tapping it forever is no progress.
-    ProcessResult r = run("data", {"--demo", "--autoplay"});
+    ProcessResult r = runDemo({"--headless", "--data-dir", dir_ + "/data", "--autoplay"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("autoplay: no level started and no game ended"), std::string::npos)
         << r.err;

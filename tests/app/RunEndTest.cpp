@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "AppDelegate.h"
+#include "GameFrontEnd.h"
 #include "Options.h"
 #include "Runner.h"
 #include "support/Zellivan.h"
@@ -36,9 +36,7 @@ TEST(RunEnd, TheObserverHearsEveryEndOnce) {
         runner::Runner runner(options);
         std::vector<int> told;
         runner.setRunEndObserver([&](int exitCode) { told.push_back(exitCode); });
-        const int exitCode = runner.run([](const runner::Options&) {
-            return std::unique_ptr<engine::Application>(std::make_unique<AppDelegate>());
-        });
+        const int exitCode = runner.run(app::makeGame());
         EXPECT_EQ(exitCode, c.exitCode);
         EXPECT_EQ(told, std::vector<int>{c.exitCode});
     }

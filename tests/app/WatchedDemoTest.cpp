@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "AppDelegate.h"
+#include "GameFrontEnd.h"
 #include "Options.h"
 #include "PopupDispatcher.h"
 #include "Runner.h"
@@ -29,9 +29,7 @@ TEST(WatchedDemo, TheGamesPopupStaysUpForReadingOnceItIsStill) {
         if (PopupDispatcher::getInstance()->getPopupState() == PopupStateGameComplete)
             ++popupFrames;
     });
-    const int exitCode = runner.run([](const runner::Options&) {
-        return std::unique_ptr<engine::Application>(std::make_unique<AppDelegate>());
-    });
+    const int exitCode = runner.run(app::makeGame());
     EXPECT_EQ(exitCode, 0);
     EXPECT_GE(popupFrames, static_cast<int>(runner::kWatchedPopupSeconds * 60.f));
     fs::remove_all(dir);
@@ -43,8 +41,8 @@ TEST(WatchedDemo, TouchMarksShowInScreenshotsButNotInTheDump) {
               "wait 0.3\ndown 300 400\nframes 2\nscreenshot down.png\ndump down.json\n"
               "up\nframes 2\nscreenshot up.png\n");
     auto run = [&](const std::string& data, const char* marks) {
-        ProcessResult r = runZellivan({"--demo", "--headless", "--data-dir", dir + "/" + data,
-                                       "--script", dir + "/script.txt", marks});
+        ProcessResult r = runDemo(
+            {"--headless", "--data-dir", dir + "/" + data, "--script", dir + "/script.txt", marks});
         EXPECT_EQ(r.exitCode, 0) << r.err;
     };
     run("plain", "--hide-touches");

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr auto kStartTimeout = 60s;
-
 class WindowGame : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -52,6 +52,8 @@ class WindowRepaintTest : public ::testing::Test {
         context_ = engine::RenderContext::createForWindow(window_->getSDLWindow(), kDevice, false);
         ASSERT_TRUE(context_);
         context_->install();
+        engine::RenderContext* context = context_.get();
+        window_->onRepaint = [context] { context->presentAgain(); };
         ASSERT_TRUE(writePicture(dir_ + "/cat.png"));
         scene_ = engine::Scene::create();
         scene_->retain();

@@ -69,8 +69,8 @@ class WindowTest : public ::testing::Test {
 
     // The demo in a window, recording its input; the window's id ("" when none appears).
     std::string startRecordedDemo() {
-        if (!game_.start({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
-                          "--record", dir_ + "/window.rec"},
+        if (!game_.start({ZELLIVAN_DEMO_EXE, "--mute", "--data-dir", dir_ + "/data", "--record",
+                          dir_ + "/window.rec"},
                          desktop_.windowEnv(), dir_ + "/game.out", dir_ + "/game.err")) {
             return {};
         }
@@ -96,8 +96,8 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
-    ASSERT_TRUE(game_.start({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
-                             "--record", dir_ + "/window.rec", "--dump", dir_ + "/end.json"},
+    ASSERT_TRUE(game_.start({ZELLIVAN_DEMO_EXE, "--mute", "--data-dir", dir_ + "/data", "--record",
+                             dir_ + "/window.rec", "--dump", dir_ + "/end.json"},
                             desktop_.windowEnv(), dir_ + "/game.out", dir_ + "/game.err"));
     // The title comes from the application's view.
     std::string window = waitForWindow("Zellivan engine demo");
@@ -137,7 +137,7 @@ TEST_F(WindowTest, ShowsTheDemoAndAClickBecomesATouchAtTheRightPlace) {
 TEST_F(WindowTest, AScriptRunsInTheWindowFrameByFrameAndEnds) {
     writeFile(dir_ + "/script.txt",
               "frames 3\ndown 375 667\nwait 0.1\nup\ndump " + dir_ + "/script.json\n");
-    ProcessResult r = runProcess({ZELLIVAN_EXE, "--demo", "--mute", "--data-dir", dir_ + "/data",
+    ProcessResult r = runProcess({ZELLIVAN_DEMO_EXE, "--mute", "--data-dir", dir_ + "/data",
                                   "--script", dir_ + "/script.txt"},
                                  desktop_.windowEnv(), kStartTimeout);
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -20,8 +20,8 @@ class ZellivanHeadless : public FolderTest {
     ZellivanHeadless() : FolderTest("headless") {}
     // Runs the runner's demo headless with the test's data folder.
     ProcessResult run(std::vector<std::string> args, EnvChanges env = {}) const {
-        args.insert(args.begin(), {"--demo", "--headless", "--data-dir", path("data")});
-        return runZellivan(args, std::move(env));
+        args.insert(args.begin(), {"--headless", "--data-dir", path("data")});
+        return runDemo(args, std::move(env));
     }
     static json parse(const std::string& text) {
         return json::parse(text, nullptr, /*allow_exceptions=*/false);

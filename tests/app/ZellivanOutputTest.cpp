@@ -23,8 +23,8 @@ class ZellivanOutput : public FolderTest {
   protected:
     ZellivanOutput() : FolderTest("output") {}
     // The demo headless, with its standard output sent to /dev/full by the shell.
-    ProcessResult runIntoFullDevice(const std::string& args) const {
-        std::string command = std::string("exec '") + ZELLIVAN_EXE + "' --headless --data-dir '" +
+    ProcessResult runIntoFullDevice(const std::string& args, const char* exe = ZELLIVAN_EXE) const {
+        std::string command = std::string("exec '") + exe + "' --headless --data-dir '" +
                               path("data") + "' " + args + " >/dev/full";
         return runProcess({"/bin/sh", "-c", command},
                           {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
@@ -54,8 +54,8 @@ TEST_F(ZellivanOutput, ASignalStopsAHeadlessRunLikeItsEnd) {
         fs::remove(path("end.json"));
         BackgroundProcess zellivan;
         ASSERT_TRUE(zellivan.start(
-            {ZELLIVAN_EXE, "--demo", "--headless", "--data-dir", path("data"), "--script",
-             scriptFile, "--dump", path("end.json"), "--record", path("run.rec")},
+            {ZELLIVAN_DEMO_EXE, "--headless", "--data-dir", path("data"), "--script", scriptFile,
+             "--dump", path("end.json"), "--record", path("run.rec")},
             {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, "", path("err")));
         auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!fs::exists(path("data/shot3.png")) && std::chrono::steady_clock::now() < deadline)
@@ -69,13 +69,14 @@ TEST_F(ZellivanOutput, ASignalStopsAHeadlessRunLikeItsEnd) {
         EXPECT_EQ(recording.rfind("zellivan-recording", 0), 0u);
         EXPECT_EQ(recording.substr(recording.rfind('\n', recording.size() - 2) + 1, 4), "end ")
             << "the recording ends with its end line";
-        ProcessResult replayed = runZellivan({"--demo", "--headless", "--replay", path("run.rec")});
+        ProcessResult replayed = runDemo({"--headless", "--replay", path("run.rec")});
         EXPECT_EQ(replayed.exitCode, 0) << replayed.err;
     }
 }
 
 TEST_F(ZellivanOutput, LostStandardOutputIsAFailure) {
-    ProcessResult dump = runIntoFullDevice("--demo --script '" + script("frames 2\ndump\n") + "'");
+    ProcessResult dump =
+        runIntoFullDevice("--script '" + script("frames 2\ndump\n") + "'", ZELLIVAN_DEMO_EXE);
     EXPECT_EQ(dump.exitCode, 1);
     EXPECT_NE(dump.err.find("dump (line 2): cannot write to standard output: No space left on "
                             "device"),
@@ -94,8 +95,8 @@ TEST_F(ZellivanOutput, LostStandardOutputIsAFailure) {
 }
 
 TEST_F(ZellivanOutput, ADumpToStandardOutputIsOneLine) {
-    ProcessResult r = runZellivan({"--demo", "--headless", "--data-dir", path("data"), "--script",
-                                   script("frames 2\ndump\nframes 1\ndump\n")});
+    ProcessResult r = runDemo({"--headless", "--data-dir", path("data"), "--script",
+                               script("frames 2\ndump\nframes 1\ndump\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::istringstream lines(r.out);
     std::string line;
@@ -109,8 +110,8 @@ TEST_F(ZellivanOutput, ADumpToStandardOutputIsOneLine) {
 
 TEST_F(ZellivanOutput, DumpWritesSpecialFilesAndLinksInPlaceAndReplacesRegularFiles) {
     auto dumpTo = [&](const std::string& target) {
-        return runZellivan({"--demo", "--headless", "--data-dir", path("data"), "--frames", "2",
-                            "--dump", target});
+        return runDemo(
+            {"--headless", "--data-dir", path("data"), "--frames", "2", "--dump", target});
     };
     // Standard output (a pipe here) through its /dev link: written, and the link is untouched.
     ProcessResult out = dumpTo("/dev/stdout");
@@ -187,8 +188,8 @@ TEST_F(ZellivanOutput, OptionErrorsNameTheOptionAndTheReason) {
 
 TEST_F(ZellivanOutput, ARecordingIsCreatedWithoutFollowingAPlantedLink) {
     auto recordTo = [&](const std::string& target) {
-        return runZellivan({"--demo", "--headless", "--data-dir", path("data"), "--frames", "2",
-                            "--record", target});
+        return runDemo(
+            {"--headless", "--data-dir", path("data"), "--frames", "2", "--record", target});
     };
     // A link to nothing is refused rather than followed to create a file elsewhere.
     fs::create_symlink(path("nowhere.rec"), path("planted.rec"));

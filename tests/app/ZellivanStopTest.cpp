@@ -89,7 +89,7 @@ TEST_F(ZellivanStop, ASecondSignalWithTheFirstDoesNotCutTheCleanStopShort) {
         ASSERT_TRUE(reader.isOpen());
         BackgroundProcess run;
         ASSERT_TRUE(
-            run.start({ZELLIVAN_EXE, "--demo", "--headless", "--data-dir", path("data"), "--frames",
+            run.start({ZELLIVAN_DEMO_EXE, "--headless", "--data-dir", path("data"), "--frames",
                        "216000", "--dump", path("dump"), "--record", path("run.rec")},
                       kHeadless, "", path("err")));
         // Under way: its recording holds frames (and the check after its 600th).
@@ -125,9 +125,9 @@ TEST_F(ZellivanStop, APipeThatNothingReadsOrWritesNeverHoldsTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 2]);
-        std::vector<std::string> args = {"--demo", "--headless", "--data-dir", path("data")};
+        std::vector<std::string> args = {"--headless", "--data-dir", path("data")};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.begin(), ZELLIVAN_EXE);
+        args.insert(args.begin(), ZELLIVAN_DEMO_EXE);
         ProcessResult r = runProcess(args, kHeadless, 60s);
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
@@ -142,9 +142,9 @@ TEST_F(ZellivanStop, TheFirstSignalStopsAWaitForInput) {
     const int writer = ::open(path("pipe").c_str(), O_RDWR | O_CLOEXEC);  // a writer, silent
     ASSERT_GE(writer, 0);
     BackgroundProcess run;
-    ASSERT_TRUE(run.start({ZELLIVAN_EXE, "--demo", "--headless", "--data-dir", path("data"),
-                           "--script", path("pipe")},
-                          kHeadless, "", path("err")));
+    ASSERT_TRUE(run.start(
+        {ZELLIVAN_DEMO_EXE, "--headless", "--data-dir", path("data"), "--script", path("pipe")},
+        kHeadless, "", path("err")));
     // Its handlers are in place once it has opened the pipe (itself: not a copy of the
     // test's own descriptors before the exec).
     const std::string proc = "/proc/" + std::to_string(run.pid());
@@ -209,8 +209,8 @@ TEST_F(ZellivanStop, AScriptsOutputThatCannotBeWrittenIsRefusedBeforeTheFirstFra
     for (const auto& c : cases) {
         SCOPED_TRACE(c.last);
         fs::remove_all(path("data"));
-        ProcessResult r = runZellivan({"--demo", "--headless", "--data-dir", path("data"),
-                                       "--script", script("dump\nframes 600\n" + c.last + "\n")});
+        ProcessResult r = runDemo({"--headless", "--data-dir", path("data"), "--script",
+                                   script("dump\nframes 600\n" + c.last + "\n")});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
         EXPECT_EQ(r.out.empty(), c.exitCode != 0)
@@ -236,8 +236,7 @@ TEST_F(ZellivanStop, ControlBytesInAFileAreShownEscapedAndOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
-        ProcessResult r =
-            runZellivan({"--demo", "--headless", "--data-dir", path("data"), c.option, c.file});
+        ProcessResult r = runDemo({"--headless", "--data-dir", path("data"), c.option, c.file});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.ends_with(c.shown)) << r.err;
         EXPECT_EQ(rawControlBytes(r.err), 0u) << "a raw control byte reached the terminal";

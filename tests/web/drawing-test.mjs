@@ -65,7 +65,10 @@ export async function run({ step, browser, site, consoleLines }) {
           await p.evaluateOnNewDocument(countWebGLCalls);
         },
       });
+      // A page that holds still is kept in the frame as it is; the tap to the next page shows
+      // the page composed ahead with a copy.
       await waitForScene(page, has('How to Play'), 'the first How to Play page');
+      await throughHowToPlay(page, await Fingers.of(page));
       await waitFor(() => page.evaluate(() => window.zellivanGL.calls['webgl.copyTexSubImage2D'] || 0),
         (n) => n > 0, 'a copy of the still layer', 20000);
       const gl = await page.evaluate(() => window.zellivanGL);

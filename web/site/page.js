@@ -4,11 +4,13 @@
 // the command line the desktop build would get.
 (function () {
   'use strict';
-  // The screens the runner accepts (app/Options.h): each side 64 to 8192 pixels, the longer at
+  // The screens the runner accepts (runner/Options.h): each side 64 to 8192 pixels, the longer at
   // most 4 times the shorter.
   var DEVICE_LIMITS = { min: 64, max: 8192, aspect: 4 };
   // The art is drawn upright at 750 x 1334: a viewport wider than tall gets that shape.
   var ART = { width: 750, height: 1334 };
+  // The game's data folder in the module's memory; pre.js keeps its records file in IndexedDB.
+  var DATA_DIR = '/zellivan';
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
   var fill = loading.querySelector('.fill');
@@ -122,7 +124,7 @@
   // Options from the address: ?autoplay[=games], ?mute, ?verbose, ?draw-every-frame
   // (benchmarks: even a frame that repeats the last is drawn); the screen from the viewport.
   function commandLine() {
-    var args = ['--data-dir', '/zellivan', '--assets', '/assets',
+    var args = ['--data-dir', DATA_DIR, '--assets', '/assets',
       '--device', device.width + 'x' + device.height];
     var query = new URLSearchParams(window.location.search);
     if (query.has('autoplay')) args.push('--autoplay', '--games', query.get('autoplay') || '0');
@@ -431,6 +433,7 @@
     print: function (text) { console.log(text); watchForGameEnd(text); },
     printErr: function (text) { console.log(text); lastErrorLine = text; },
     zellivanAssets: loads,
+    zellivanDataDir: DATA_DIR,
     zellivanWholeAssets: new URLSearchParams(window.location.search).has('record') ||
       new URLSearchParams(window.location.search).has('replay'),
     instantiateWasm: function (imports, done) {

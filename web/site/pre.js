@@ -9,7 +9,8 @@
 // the result. So a tab opened long ago never rolls back what another tab saved since. A save
 // that fails (storage blocked or full) leaves the changes pending for the next one; the page
 // says once that records cannot be kept, and plays on.
-var ZELLIVAN_DATA_DIR = '/zellivan';
+// The page names the data folder it passes with --data-dir.
+var ZELLIVAN_DATA_DIR = Module['zellivanDataDir'];
 
 var zellivanRecordsStore = (function () {
   // The layout of emscripten's IDBFS, which kept the folder before: records kept then load.

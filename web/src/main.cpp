@@ -3,16 +3,12 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "AppDelegate.h"
 #include "ArrivingAssets.h"
-#include "BrowserLoop.h"
 #include "FrameStats.h"
-#include "HostBridge.h"
+#include "GameFrontEnd.h"
 #include "PageRecords.h"
 #include "Runner.h"
 #include "SceneDump.h"
@@ -101,22 +97,14 @@ int main(int argc, char** argv) {
     if (auto exitCode = runner::parseOptions(argc, argv, options))
         return *exitCode;
     options.assetsFingerprint = assetsFingerprintFromThePage();
-    if (options.verbose) {
-        // No host activity in a browser either: say which calls went nowhere.
-        HostBridge::setSkipReporter([](const std::string& method, const std::string& why) {
-            std::fprintf(stderr, "host call skipped: %s (%s)\n", method.c_str(), why.c_str());
-        });
-    }
     web::holdRecordsForThePage();
     web::expectArrivingAssets();
-    web::BrowserLoop loop;
     runner::Runner runner(options);
     runner.setFrameObserver([](const runner::FrameTiming& timing) { frameStats().add(timing); });
-    runner.setLoopHost([&loop](const runner::FrameStep& step) { loop.run(step); });
     // A replay's verdict, an autoplay's end: the page and its tests learn the exit code.
     runner.setRunEndObserver([](int exitCode) { EM_ASM(Module.zellivanRunEnded($0), exitCode); });
     pageRunner() = &runner;
-    return runner.run([](const runner::Options&) -> std::unique_ptr<engine::Application> {
-        return std::make_unique<AppDelegate>();
-    });
+    // In main's frame beside the runner: the browser's loop never returns from run.
+    const runner::Game game = app::makeGame();
+    return runner.run(game);
 }

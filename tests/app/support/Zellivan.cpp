@@ -5,12 +5,25 @@
 
 namespace apptest {
 
-ProcessResult runZellivan(const std::vector<std::string>& args, EnvChanges env) {
-    std::vector<std::string> argv{ZELLIVAN_EXE};
+namespace {
+
+ProcessResult runHeadlessProgram(const char* exe, const std::vector<std::string>& args,
+                                 EnvChanges env) {
+    std::vector<std::string> argv{exe};
     argv.insert(argv.end(), args.begin(), args.end());
     env.emplace("SDL_VIDEODRIVER", "offscreen");
     env.emplace("SDL_AUDIODRIVER", "dummy");
     return runProcess(argv, env);
+}
+
+}  // namespace
+
+ProcessResult runZellivan(const std::vector<std::string>& args, EnvChanges env) {
+    return runHeadlessProgram(ZELLIVAN_EXE, args, std::move(env));
+}
+
+ProcessResult runDemo(const std::vector<std::string>& args, EnvChanges env) {
+    return runHeadlessProgram(ZELLIVAN_DEMO_EXE, args, std::move(env));
 }
 
 const nlohmann::json* findNode(const nlohmann::json& node, const std::string& field,

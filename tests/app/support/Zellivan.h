@@ -36,6 +36,8 @@ class FolderTest : public ::testing::Test {
 
 // The binary, with the environment every test uses (offscreen video, dummy audio).
 ProcessResult runZellivan(const std::vector<std::string>& args, EnvChanges env = {});
+// The same for runner_demo: the runner with a small demo application in place of the game.
+ProcessResult runDemo(const std::vector<std::string>& args, EnvChanges env = {});
 
 // The first node (depth first) whose field has the value, or null.
 const nlohmann::json* findNode(const nlohmann::json& node, const std::string& field,

@@ -47,10 +47,14 @@ class Window {
     std::function<void()> onEnterForeground;
     std::function<void(const KeyEvent&)> onKey;
     std::function<void(int pixelWidth, int pixelHeight)> onResize;
+    // The system lost some of what the window showed (an expose, a resize, a return): what
+    // draws into it shows its last frame again.
+    std::function<void()> onRepaint;
+    // Render targets lost their pixels (a target or device reset): what draws into the window
+    // may not count on what they held.
+    std::function<void()> onRenderTargetsReset;
 
-    // Handles every pending event; false once the user asked to quit. When the system lost some
-    // of what the window showed (an expose, a resize, a return), the installed render context
-    // presents its last frame again.
+    // Handles every pending event; false once the user asked to quit.
     bool pumpEvents();
     bool isQuitRequested() const { return quitRequested_; }
     bool isInBackground() const { return background_; }

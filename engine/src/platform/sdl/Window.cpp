@@ -10,8 +10,6 @@
 #include <string>
 
 #include "engine/base/Log.h"
-#include "engine/render/RenderContext.h"
-#include "engine/render/Renderer.h"
 #include "platform/sdl/WindowManager.h"
 
 namespace engine {
@@ -249,9 +247,8 @@ bool Window::pumpEvents() {
 // (covered, resized, hidden) is shown again now, paused or not.
 void Window::repaint() {
     repaintAsked_ = false;
-    RenderContext* context = RenderContext::getInstalled();
-    if (context && context->getWindow() == window_)
-        context->presentAgain();
+    if (onRepaint)
+        onRepaint();
 }
 
 Window::StaleButtonStep Window::stepStaleButton(StaleButton state, bool sdlDown, bool reallyDown) {
@@ -309,9 +306,8 @@ void Window::handleEvent(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            // Render targets lost their pixels: the renderer may not count on what they held.
-            if (RenderContext* context = RenderContext::getInstalled())
-                context->forgetTargetPixels();
+            if (onRenderTargetsReset)
+                onRenderTargetsReset();
             break;
         default:
             break;

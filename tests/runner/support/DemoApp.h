@@ -1,4 +1,4 @@
-// DemoApp: the application the runner shows until the game's own replaces it in main.cpp.
+// DemoApp: an application that is no game, for the runner's tests (runner_demo).
 #pragma once
 
 #include "engine/director/Application.h"

@@ -61,10 +61,6 @@ CLI::Validator valueRange(int minimum, int maximum) {
 }
 
 void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouches) {
-    // Hidden: the runner's tests drive its small demo instead of the game. (First, so that
-    // --help's last group is a shown one and ends without a second blank line.)
-    cli.add_flag("--demo", o.demo, "Run the runner's demo instead of the game")->group("");
-
     OptionGroup playing{cli, "Playing"};
     playing.option("--device", device, "WxH",
                    "The phone screen to pretend to be, in pixels (default 750x1334)");

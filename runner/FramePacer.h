@@ -4,6 +4,9 @@
 
 namespace runner {
 
+// Seconds of a monotonic clock, for frame deadlines and frame costs.
+double steadySeconds();
+
 class FramePacer {
   public:
     // Seconds to sleep after a frame that started at `frameStart` and ended at `now` (seconds

@@ -3,15 +3,13 @@
 // Sections: start-up (files, audio, display), the loop, shutdown.
 #include "Runner.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <thread>
 
-#include "Autoplay.h"
-#include "DesktopKeys.h"
 #include "FrameDriver.h"
+#include "FramePacer.h"
+#include "FrontEnd.h"
 #include "Recording.h"
 #include "ReplayFrames.h"
 #include "SceneDump.h"
@@ -28,7 +26,6 @@
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
-#include "engine/platform/Window.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
@@ -41,11 +38,6 @@ namespace runner {
 
 namespace {
 
-double nowSeconds() {
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
-
 bool isDirectory(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
@@ -53,13 +45,12 @@ bool isDirectory(const std::string& path) {
 
 }  // namespace
 
-int runMain(int argc, const char* const* argv, const AppFactory& makeApp, KeyHandler onKey) {
+int runMain(int argc, const char* const* argv, const Game& game) {
     Options options;
     if (auto exitCode = parseOptions(argc, argv, options))
         return *exitCode;
     Runner runner(std::move(options));
-    runner.setKeyHandler(std::move(onKey));
-    return runner.run(makeApp);
+    return runner.run(game);
 }
 
 Runner::Runner(Options options) : options_(std::move(options)) {}
@@ -70,8 +61,8 @@ Runner::~Runner() {
 
 // --- Start-up ---------------------------------------------------------------------------
 
-int Runner::run(const AppFactory& makeApp) {
-    const int exitCode = startAndRun(makeApp);
+int Runner::run(const Game& game) {
+    const int exitCode = startAndRun(game);
     // A run refused before its first frame is over too: the page learns of a refused replay
     // as of any other end, or it would say nothing at all.
     if (!runEndTold_ && onRunEnd_) {
@@ -81,13 +72,14 @@ int Runner::run(const AppFactory& makeApp) {
     return exitCode;
 }
 
-int Runner::startAndRun(const AppFactory& makeApp) {
+int Runner::startAndRun(const Game& game) {
     // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that. SDL
     // leaves SIGHUP (a closed terminal) alone, so a window stops on it like a headless run.
-    installStopSignals(options_.headless);
+    frontEnd_ = makeFrontEnd(options_);
+    installStopSignals(!frontEnd_->hearsStopAsQuit());
     // Scripts and recordings are checked whole before anything runs.
     int exitCode = 0;
-    std::unique_ptr<FrameDriver> driver = loadDriver(exitCode);
+    std::unique_ptr<FrameDriver> driver = loadDriver(game, exitCode);
     if (!driver)
         return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : exitCode;
     // Without its files the game would run on a black screen and still exit 0.
@@ -124,28 +116,28 @@ int Runner::startAndRun(const AppFactory& makeApp) {
     }
     engine::GLView::setDefaultFrameSize(options_.device);
 
-    std::unique_ptr<engine::Application> app = makeApp(options_);
+    std::unique_ptr<engine::Application> app = game.makeApp(options_);
     if (!app) {
         std::fprintf(stderr, "zellivan: the application could not be created\n");
         return 1;
     }
     app->initGLContextAttrs();
-    if (!openDisplay())
+    if (!frontEnd_->open(options_, drawEveryFrame_))
         return 1;
-    configureAudio();
+    frontEnd_->configureAudio(options_);
 
-    int result = runSession(*app, *driver);
+    int result = runSession(*app, *driver, game);
     // The scene and its textures go before the renderer they were made with.
     shutDown();
     app.reset();
     return result;
 }
 
-int Runner::runSession(engine::Application& app, FrameDriver& driver) {
+int Runner::runSession(engine::Application& app, FrameDriver& driver, const Game& game) {
     Session session(app, options_.verbose);
     session.installInputHook();
     session.setRecorder(recorder_.get());
-    session.setKeyHandler(applyDesktopKey);
+    session.setKeyHandler(game.onKey);
     engine::RefPtr<TouchMarks> marks;
     if (options_.showTouches) {
         marks = engine::RefPtr<TouchMarks>(TouchMarks::create());
@@ -154,14 +146,14 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
     // A replay plays what was recorded, and the computer finger plays alone: the live mouse
     // must not add to either.
     const bool live = options_.replayFile.empty();
-    connectWindow(session, live, live && !options_.autoplay);
+    frontEnd_->connect(session, options_.verbose, live, live && !options_.autoplay);
     int result = 1;
     if (app.applicationDidFinishLaunching()) {
         engine::Director* director = engine::Director::getInstance();
         if (!director->getOpenGLView()) {
             director->setOpenGLView(engine::GLView::create("Zellivan"));
         }
-        retitleWindow();
+        frontEnd_->retitle();
         session_ = &session;
         result = loop(driver, session);
         session_ = nullptr;
@@ -174,11 +166,11 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver) {
     // A settings change still waiting for another process's lock gets a bounded wait.
     if (engine::SettingsStore* settings = engine::SettingsStore::getInstanceIfCreated())
         settings->finishPendingSave();
-    disconnectWindow();
+    frontEnd_->disconnect();
     return result;
 }
 
-std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
+std::unique_ptr<FrameDriver> Runner::loadDriver(const Game& game, int& exitCode) {
     exitCode = 2;
     // "--script: cannot open missing.txt: No such file or directory"
     auto read = [](const char* option, const std::string& path,
@@ -203,21 +195,11 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(int& exitCode) {
     if (!options_.replayFile.empty())
         return loadReplay();
     if (options_.autoplay) {
-        std::unique_ptr<FrameDriver> clock;
-        if (options_.headless) {
-            clock = std::make_unique<FixedFrames>(std::numeric_limits<std::uint64_t>::max());
-        } else {
-            clock = std::make_unique<RealTimeFrames>();
-        }
+        std::unique_ptr<FrameDriver> clock = frontEnd_->endlessClock();
         exitCode = 0;
-        auto autoplay = std::make_unique<Autoplay>(std::move(clock), options_.games);
-        autoplay->setPopupReadingSeconds(options_.popupReadingSeconds);
-        return autoplay;
+        return game.makeAutoplay ? game.makeAutoplay(std::move(clock), options_) : std::move(clock);
     }
-    if (options_.headless) {
-        return std::make_unique<FixedFrames>(static_cast<std::uint64_t>(options_.frames));
-    }
-    return std::make_unique<RealTimeFrames>();
+    return frontEnd_->clock(options_);
 }
 
 // The file is read through once before anything plays, so that a damaged or cut one is refused
@@ -274,120 +256,10 @@ void Runner::configureFiles() {
     }
 }
 
-void Runner::configureAudio() {
-    // Headless and muted runs keep the default back end, which records the calls.
-    if (options_.headless || options_.mute)
-        return;
-    std::unique_ptr<engine::AudioBackend> mixer = engine::createMixerAudioBackend();
-    if (mixer) {
-        engine::AudioEngine::getInstance()->setBackend(std::move(mixer));
-    } else {
-        std::fprintf(stderr, "zellivan: no sound device; playing silently\n");
-    }
-}
-
-bool Runner::openDisplay() {
-    if (!engine::Window::holdVideoUntilExit(options_.headless))
-        return false;
-    if (options_.headless) {
-        context_ = engine::RenderContext::createHeadless(options_.device);
-        if (!context_) {
-            std::fprintf(stderr, "zellivan: cannot start headless drawing\n");
-            return false;
-        }
-        // Frames nobody sees are not drawn; a screen capture asks for its frame.
-        context_->setDrawEveryFrame(drawEveryFrame_ || options_.drawEveryFrame);
-    } else {
-        // The title comes from the application's view once it has launched.
-        window_ = engine::Window::create("Zellivan", options_.device);
-        if (!window_)
-            return false;
-        context_ =
-            engine::RenderContext::createForWindow(window_->getSDLWindow(), options_.device, true);
-        if (!context_) {
-            std::fprintf(stderr, "zellivan: cannot draw into the window\n");
-            return false;
-        }
-        engine::RenderContext* context = context_.get();
-        window_->setViewportSource([context] { return context->getViewport(); });
-        // A frame that repeats the last one is neither drawn nor presented.
-        context_->setSkipsUnchangedFrames(!options_.drawEveryFrame);
-    }
-    context_->getRenderer().setPlainDrawing(options_.plainDrawing);
-    context_->install();
-    return true;
-}
-
-void Runner::connectWindow(Session& session, bool acceptKeys, bool acceptTouches) {
-    if (!window_)
-        return;
-    bool verbose = options_.verbose;
-    window_->onKey = [this, verbose, acceptKeys, &session](const engine::KeyEvent& key) {
-        if (verbose && key.pressed && !key.repeat) {
-            std::fprintf(stderr, "key: %d\n", key.keycode);
-        }
-        // Through the queue like a touch, so a recording holds the key at its frame.
-        if (acceptKeys && key.pressed && !key.repeat) {
-            if (char command = desktopKey(key.keycode))
-                session.queue(InputEvent{InputEvent::Kind::Key, 0, {}, command});
-        }
-        if (onKey_)
-            onKey_(key);
-    };
-    if (!acceptTouches)
-        return;
-    window_->onTouch = [&session](int id, engine::TouchPhase phase, const engine::Point& p) {
-        using Kind = InputEvent::Kind;
-        InputEvent event;
-        event.touchId = id;
-        event.point = p;
-        switch (phase) {
-            case engine::TouchPhase::Began:
-                event.kind = Kind::Down;
-                break;
-            case engine::TouchPhase::Moved:
-                event.kind = Kind::Move;
-                break;
-            case engine::TouchPhase::Ended:
-                event.kind = Kind::Up;
-                break;
-            case engine::TouchPhase::Cancelled:
-                event.kind = Kind::Cancel;
-                break;
-        }
-        session.queueFromDevice(event);
-    };
-    window_->onEnterBackground = [&session] {
-        session.queue(InputEvent{InputEvent::Kind::Background, 0, {}});
-    };
-    window_->onEnterForeground = [&session] {
-        session.queue(InputEvent{InputEvent::Kind::Foreground, 0, {}});
-    };
-}
-
-// The handlers point at the session, which ends before the window does.
-void Runner::disconnectWindow() {
-    if (!window_)
-        return;
-    window_->onKey = nullptr;
-    window_->onTouch = nullptr;
-    window_->onEnterBackground = nullptr;
-    window_->onEnterForeground = nullptr;
-}
-
-void Runner::retitleWindow() {
-    if (!window_)
-        return;
-    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
-        if (!view->getViewName().empty())
-            window_->setTitle(view->getViewName());
-    }
-}
-
 // --- The loop ---------------------------------------------------------------------------
 
 int Runner::loop(FrameDriver& driver, Session& session) {
-    // The run ends inside the last step, so that a host whose loop never returns (the
+    // The run ends inside the last step, so that a front end whose loop never returns (the
     // browser's) still sees the dump and the recording's end written.
     std::optional<int> result;
     auto step = [this, &driver, &session, &result] {
@@ -398,17 +270,7 @@ int Runner::loop(FrameDriver& driver, Session& session) {
         result = finishRun(driver, session);
         return false;
     };
-    if (loopHost_) {
-        loopHost_(step);
-    } else {
-        for (;;) {
-            double frameStart = nowSeconds();
-            if (!step())
-                break;
-            if (window_)
-                paceWindowFrame(frameStart);
-        }
-    }
+    frontEnd_->runLoop(step);
     return result ? *result : finishRun(driver, session);
 }
 
@@ -453,7 +315,7 @@ bool Runner::stepFrame(FrameDriver& driver, Session& session) {
     // The first screen plays on while the rest of the game's files arrive (in a browser), but
     // what the player does waits for them: it would lead to pictures and sounds not there yet.
     session.setInputHeld(engine::FileUtils::getInstance()->hasArrivingFiles());
-    if (window_ && !window_->pumpEvents())
+    if (!frontEnd_->pumpEvents())
         return false;
     std::optional<float> delta = driver.nextFrame(session);
     if (!delta)
@@ -467,25 +329,15 @@ bool Runner::stepFrame(FrameDriver& driver, Session& session) {
 }
 
 void Runner::runObservedFrame(Session& session, float delta) {
-    const std::uint64_t drawnBefore = context_->getFramesDrawn();
-    const double start = nowSeconds();
+    engine::RenderContext& context = frontEnd_->context();
+    const std::uint64_t drawnBefore = context.getFramesDrawn();
+    const double start = steadySeconds();
     session.runFrame(delta);
     FrameTiming timing;
-    timing.seconds = nowSeconds() - start;
+    timing.seconds = steadySeconds() - start;
     timing.frame = observedFrames_++;
-    timing.drawn = context_->getFramesDrawn() != drawnBefore;
+    timing.drawn = context.getFramesDrawn() != drawnBefore;
     observer_(timing);
-}
-
-// Vsync paces the window; where there is none (or the window is hidden) sleep instead of
-// spinning, to the application's frame deadlines.
-void Runner::paceWindowFrame(double frameStartSeconds) {
-    double interval = engine::Director::getInstance()->getAnimationInterval();
-    if (!(interval > 0.0 && interval <= 1.0))
-        interval = 1.0 / 60.0;
-    double sleep = pacer_.sleepAfterFrame(frameStartSeconds, nowSeconds(), interval);
-    if (sleep > 0.0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 // --- Shutdown ---------------------------------------------------------------------------
@@ -501,15 +353,14 @@ bool Runner::writeFinalDump() {
 }
 
 void Runner::shutDown() {
-    if (!context_ && !window_)
+    if (!frontEnd_ || !frontEnd_->opened())
         return;
     engine::Director::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
     engine::AudioEngine::destroyInstance();
     engine::AutoreleasePool::getInstance().drain();
-    context_.reset();
-    window_.reset();
+    frontEnd_->close();
 }
 
 }  // namespace runner

@@ -1,5 +1,5 @@
-// BrowserLoop: the browser's frame callback, page visibility and the page's saves.
-#include "BrowserLoop.h"
+// BrowserFrontEnd: the browser's frame callback, page visibility and the page's saves.
+#include "browser/BrowserFrontEnd.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -7,9 +7,9 @@
 
 #include "engine/storage/SettingsStore.h"
 
-namespace web {
+namespace runner {
 
-void BrowserLoop::run(const runner::FrameStep& step) {
+void BrowserFrontEnd::runLoop(const FrameStep& step) {
     step_ = step;
     // SDL listens for visibility changes first and queues "hidden"; this handler then runs a
     // frame right away, because a hidden page gets no more frames to hear it in, and the music
@@ -17,18 +17,18 @@ void BrowserLoop::run(const runner::FrameStep& step) {
     emscripten_set_visibilitychange_callback(
         this, false, [](int, const EmscriptenVisibilityChangeEvent* event, void* self) -> EM_BOOL {
             if (event->hidden)
-                static_cast<BrowserLoop*>(self)->runHiddenFrame();
+                static_cast<BrowserFrontEnd*>(self)->runHiddenFrame();
             return false;
         });
     // 0 frames per second: the browser's own frame rate (requestAnimationFrame).
-    emscripten_set_main_loop_arg(&BrowserLoop::frameCallback, this, 0, true);
+    emscripten_set_main_loop_arg(&BrowserFrontEnd::frameCallback, this, 0, true);
 }
 
-void BrowserLoop::frameCallback(void* self) {
-    static_cast<BrowserLoop*>(self)->frame();
+void BrowserFrontEnd::frameCallback(void* self) {
+    static_cast<BrowserFrontEnd*>(self)->frame();
 }
 
-void BrowserLoop::frame() {
+void BrowserFrontEnd::frame() {
     if (over_)
         return;
     if (!step_()) {
@@ -44,14 +44,14 @@ void BrowserLoop::frame() {
     saveIfChanged();
 }
 
-void BrowserLoop::runHiddenFrame() {
+void BrowserFrontEnd::runHiddenFrame() {
     if (!over_)
         frame();
 }
 
 // The page saves in the background (IndexedDB answers later); changes made meanwhile are
 // saved after it.
-void BrowserLoop::saveIfChanged() {
+void BrowserFrontEnd::saveIfChanged() {
     const std::uint64_t changes = engine::SettingsStore::getInstance()->getHeldChanges();
     if (changes == changesSaved_)
         return;
@@ -59,4 +59,4 @@ void BrowserLoop::saveIfChanged() {
     EM_ASM(Module.zellivanSaveRecords(););
 }
 
-}  // namespace web
+}  // namespace runner

@@ -38,7 +38,6 @@ struct Options {
     bool showTouches = false;
     // Autoplay: how long each game's popup stays up once still (someone watching reads it).
     float popupReadingSeconds = 0.f;
-    bool demo = false;  // the runner's own demo instead of the game (runner tests)
     // Every frame drawn whole, without the renderer's shortcuts (drawing bug reports).
     bool plainDrawing = false;
     // Benchmarks: every frame drawn, one nobody sees (headless) or one that repeats the last.

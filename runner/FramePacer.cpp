@@ -1,7 +1,14 @@
 // FramePacer: frame deadlines for a window that vsync does not pace.
 #include "FramePacer.h"
 
+#include <chrono>
+
 namespace runner {
+
+double steadySeconds() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
 
 double FramePacer::sleepAfterFrame(double frameStart, double now, double interval) {
     if (!(interval > 0.0)) {

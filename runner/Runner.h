@@ -1,7 +1,7 @@
 // Runner: starts the application in a window or headless and drives its frames from the
 // window's clock, a script or a recording.
 //
-// The application is made by the caller (main.cpp), so the same runner serves any game.
+// The game is the caller's (app/), so the same runner serves any game.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +10,20 @@
 #include <optional>
 #include <string>
 
-#include "FramePacer.h"
+#include "Game.h"
 #include "Options.h"
 #include "StartState.h"
 
 namespace engine {
 class Application;
-class RenderContext;
-class Window;
-struct KeyEvent;
 }  // namespace engine
 
 namespace runner {
 
 class FrameDriver;
+class FrontEnd;
 class RecordingWriter;
 class Session;
-
-using AppFactory = std::function<std::unique_ptr<engine::Application>(const Options&)>;
-using KeyHandler = std::function<void(const engine::KeyEvent&)>;
 
 // One finished frame, for benchmarks: its number from 0, what it cost (input, logic and any
 // drawing, measured around the whole frame) and whether it was drawn.
@@ -38,15 +33,10 @@ struct FrameTiming {
     bool drawn = false;
 };
 using FrameObserver = std::function<void(const FrameTiming&)>;
-// One frame of the run (input, logic, drawing); false once the run is over.
-using FrameStep = std::function<bool()>;
-// Drives the frames from a loop of its own (the browser's per-frame callback) instead of the
-// runner's: it calls the step once a frame. It may never return (the browser's loop does not).
-using LoopHost = std::function<void(const FrameStep& step)>;
 
 // The whole program: parses the command line, runs, and returns the exit code
 // (0 success, 1 a failure while running, 2 a bad command line, script or recording).
-int runMain(int argc, const char* const* argv, const AppFactory& makeApp, KeyHandler onKey = {});
+int runMain(int argc, const char* const* argv, const Game& game);
 
 class Runner {
   public:
@@ -55,39 +45,29 @@ class Runner {
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    // Keys pressed in the window (F11 and Escape are also handled by the window itself).
-    void setKeyHandler(KeyHandler onKey) { onKey_ = std::move(onKey); }
     // Called after every frame (benchmarks); the run is otherwise the same.
     void setFrameObserver(FrameObserver observer) { observer_ = std::move(observer); }
     // Headless runs skip frames nobody sees; a benchmark of drawing asks for every one.
     void setDrawEveryFrame(bool drawEveryFrame) { drawEveryFrame_ = drawEveryFrame; }
-    // Without a host the runner loops itself, paced by the window or as fast as it can.
-    void setLoopHost(LoopHost host) { loopHost_ = std::move(host); }
     // Told the exit code once the run is over (the dump and the recording written), or was
     // refused before its first frame.
     void setRunEndObserver(std::function<void(int exitCode)> observer) {
         onRunEnd_ = std::move(observer);
     }
-    int run(const AppFactory& makeApp);
+    int run(const Game& game);
     // The recording so far, ending as it would if the run ended now ("" when not recording).
     std::string recordingSoFar() const;
 
   private:
-    int startAndRun(const AppFactory& makeApp);
-    int runSession(engine::Application& app, FrameDriver& driver);
-    std::unique_ptr<FrameDriver> loadDriver(int& exitCode);
+    int startAndRun(const Game& game);
+    int runSession(engine::Application& app, FrameDriver& driver, const Game& game);
+    std::unique_ptr<FrameDriver> loadDriver(const Game& game, int& exitCode);
     std::unique_ptr<FrameDriver> loadReplay();
     void configureFiles();
-    void configureAudio();
-    bool openDisplay();
-    void connectWindow(Session& session, bool acceptKeys, bool acceptTouches);
-    void disconnectWindow();
-    void retitleWindow();
     int loop(FrameDriver& driver, Session& session);
     int finishRun(FrameDriver& driver, Session& session);
     bool stepFrame(FrameDriver& driver, Session& session);
     void runObservedFrame(Session& session, float delta);
-    void paceWindowFrame(double frameStartSeconds);
     bool writeFinalDump();
     void shutDown();
 
@@ -96,18 +76,15 @@ class Runner {
     // once nothing of the game can write there.
     ReplayStart replayStart_;
     std::optional<StartState> recordedStart_;
-    KeyHandler onKey_;
     FrameObserver observer_;
-    LoopHost loopHost_;
     std::function<void(int exitCode)> onRunEnd_;
     bool runEndTold_ = false;
     Session* session_ = nullptr;  // while the frames run
     bool drawEveryFrame_ = false;
     std::uint64_t observedFrames_ = 0;
-    std::unique_ptr<engine::Window> window_;
-    std::unique_ptr<engine::RenderContext> context_;
+    // Made once the options are final (a replay's device comes from its file).
+    std::unique_ptr<FrontEnd> frontEnd_;
     std::unique_ptr<RecordingWriter> recorder_;
-    FramePacer pacer_;
 };
 
 }  // namespace runner

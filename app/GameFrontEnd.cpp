@@ -1,0 +1,32 @@
+// GameFrontEnd: the game's parts handed to the runner.
+#include "GameFrontEnd.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "AppDelegate.h"
+#include "Autoplay.h"
+#include "DesktopKeys.h"
+#include "HostBridge.h"
+#include "Options.h"
+
+namespace app {
+
+runner::Game makeGame() {
+    runner::Game game;
+    game.makeApp = [](const runner::Options& options) -> std::unique_ptr<engine::Application> {
+        if (options.verbose) {
+            // No host activity on the desktop or in a browser: say which calls went nowhere.
+            HostBridge::setSkipReporter([](const std::string& method, const std::string& why) {
+                std::fprintf(stderr, "host call skipped: %s (%s)\n", method.c_str(), why.c_str());
+            });
+        }
+        return std::make_unique<AppDelegate>();
+    };
+    game.onKey = runner::applyDesktopKey;
+    game.makeAutoplay = runner::makeAutoplay;
+    return game;
+}
+
+}  // namespace app
