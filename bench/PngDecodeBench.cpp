@@ -12,6 +12,7 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,13 +43,19 @@ void ours(benchmark::State& state) {
     const std::vector<std::uint8_t> file = readAsset(int(state.range(0)));
     state.SetLabel(kPictures[state.range(0)]);
     for (auto _ : state) {
-        SDL_Surface* surface = engine::png::decodeRgba(file.data(), file.size(), kMaxSide);
-        if (!surface) {
+        // A buffer of its own, not zero-filled, as the textures' is.
+        std::uint8_t* pixels = nullptr;
+        const bool decoded = engine::png::decodeRgbaInto(
+            file.data(), file.size(), kMaxSide, [&pixels](int, int, std::size_t bytes) {
+                pixels = static_cast<std::uint8_t*>(std::malloc(bytes));
+                return pixels;
+            });
+        benchmark::DoNotOptimize(pixels);
+        std::free(pixels);
+        if (!decoded) {
             state.SkipWithError("not decoded");
             break;
         }
-        benchmark::DoNotOptimize(surface->pixels);
-        SDL_FreeSurface(surface);
     }
 }
 

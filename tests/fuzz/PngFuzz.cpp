@@ -27,14 +27,14 @@ bool keyedGrey(const std::uint8_t* data, std::size_t size) {
            bytes.find("tRNS") != std::string::npos;
 }
 
-bool samePixels(SDL_Surface* ours, SDL_Surface* reference) {
-    if (ours->w != reference->w || ours->h != reference->h) {
+bool samePixels(const engine::png::Picture& ours, SDL_Surface* reference) {
+    if (ours.width != reference->w || ours.height != reference->h) {
         return false;
     }
-    for (int y = 0; y < ours->h; ++y) {
-        const auto* a = static_cast<const std::uint8_t*>(ours->pixels) + y * ours->pitch;
+    for (int y = 0; y < ours.height; ++y) {
+        const std::uint8_t* a = ours.rgba.data() + std::size_t(y) * std::size_t(ours.width) * 4;
         const auto* b = static_cast<const std::uint8_t*>(reference->pixels) + y * reference->pitch;
-        if (std::memcmp(a, b, std::size_t(ours->w) * 4) != 0) {
+        if (std::memcmp(a, b, std::size_t(ours.width) * 4) != 0) {
             return false;
         }
     }
@@ -73,25 +73,25 @@ std::vector<std::uint8_t> withGoodCrcs(const std::uint8_t* data, std::size_t siz
 void check(const std::uint8_t* data, std::size_t size) {
     const std::optional<engine::png::Header> header = engine::png::readHeader(data, size, kMaxSide);
     std::string why;
-    SDL_Surface* ours = engine::png::decodeRgba(data, size, kMaxSide, &why);
+    const std::optional<engine::png::Picture> ours =
+        engine::png::decodeRgba(data, size, kMaxSide, &why);
     if (!ours) {
         if (why.empty()) {
             std::abort();  // every refusal says why
         }
         return;
     }
-    if (!header || header->width != ours->w || header->height != ours->h ||
-        ours->format->format != SDL_PIXELFORMAT_RGBA32 || ours->pitch != ours->w * 4) {
+    if (!header || header->width != ours->width || header->height != ours->height ||
+        ours->rgba.size() != std::size_t(ours->width) * std::size_t(ours->height) * 4) {
         std::abort();
     }
     if (!keyedGrey(data, size)) {
         SDL_Surface* reference = viaSdlImage(data, size);
-        if (!reference || !samePixels(ours, reference)) {
+        if (!reference || !samePixels(*ours, reference)) {
             std::abort();  // decoded what SDL2_image refuses, or differently
         }
         SDL_FreeSurface(reference);
     }
-    SDL_FreeSurface(ours);
 }
 
 }  // namespace

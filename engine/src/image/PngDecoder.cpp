@@ -2,7 +2,6 @@
 // widened to four channels.
 #include "image/PngDecoder.h"
 
-#include <SDL.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -30,7 +29,7 @@ constexpr std::uint32_t kMaxChunkLength = 0x7fffffff;
 // Deflate cannot do better than 258 bytes out of two bits; an image whose data is shorter than
 // that allows is refused before its surface is allocated.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
-static_assert(kMaxPixelBytes <= 0x7fffffff, "SDL surfaces index their pixels with int");
+static_assert(kMaxPixelBytes <= 0x7fffffff, "pictures are indexed with int");
 
 constexpr std::uint32_t chunkType(const char (&name)[5]) {
     return (std::uint32_t(std::uint8_t(name[0])) << 24) |
@@ -288,7 +287,7 @@ ColourTable greyTable(const ImageHeader& header, const Chunks& chunks) {
         table[std::size_t(v)] = {grey, grey, grey, 255};
     }
     if (chunks.transparency) {
-        table[be16(chunks.transparency) & (levels - 1)].a = 0;
+        table[std::size_t(be16(chunks.transparency) & (levels - 1))].a = 0;
     }
     return table;
 }
@@ -460,10 +459,6 @@ const char* reconstruct(const ImageHeader& header, const Layout& layout, const C
     return nullptr;
 }
 
-struct FreePixels {
-    void operator()(std::uint8_t* pixels) const { SDL_free(pixels); }
-};
-
 // The image data inflated a few rows at a time through zlib, across the IDAT chunks in turn.
 class StreamedImageData {
   public:
@@ -633,13 +628,14 @@ std::optional<Header> readHeader(const std::uint8_t* data, std::size_t size, int
     return Header{int(header->width), int(header->height)};
 }
 
-SDL_Surface* decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide, std::string* why) {
+bool decodeRgbaInto(const std::uint8_t* data, std::size_t size, int maxSide,
+                    const PixelBuffer& buffer, std::string* why) {
     const char* reason = nullptr;
-    auto fail = [&](const char* text) -> SDL_Surface* {
+    auto fail = [&](const char* text) {
         if (why) {
             *why = text;
         }
-        return nullptr;
+        return false;
     };
     const std::optional<ImageHeader> header = parseHeader(data, size, maxSide, reason);
     if (!header) {
@@ -668,31 +664,40 @@ SDL_Surface* decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
         return fail("far more image data than the picture holds");
     }
     // One buffer holds the filtered image and then the pixels (see reconstruct), a filter byte a
-    // row more than the pixels for RGBA, and becomes the surface's own.
+    // row more than the pixels for RGBA, and is the caller's.
     const std::size_t pitch = 4 * layout.width;
     const std::size_t bufferSize = std::max(pitch * layout.height, layout.filteredSize);
-    std::unique_ptr<std::uint8_t, FreePixels> pixels(
-        static_cast<std::uint8_t*>(SDL_malloc(bufferSize)));
+    std::uint8_t* pixels = buffer(int(layout.width), int(layout.height), bufferSize);
     if (!pixels) {
         return fail("out of memory");
     }
-    std::uint8_t* filtered = pixels.get() + bufferSize - layout.filteredSize;
+    std::uint8_t* filtered = pixels + bufferSize - layout.filteredSize;
     ENGINE_ASSERT(pitch >= layout.rowBytes + 1 || header->colourType == kRgba,
                   "a widened row is shorter than its filtered row");
     if ((reason = inflateImageData(chunks, filtered, layout.filteredSize)) ||
-        (reason = reconstruct(*header, layout, chunks, filtered, pixels.get(), pitch))) {
+        (reason = reconstruct(*header, layout, chunks, filtered, pixels, pitch))) {
         return fail(reason);
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), int(layout.width), int(layout.height), 32,
-                                           int(pitch), SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        return fail("cannot make the surface");
+    return true;
+}
+
+std::optional<Picture> decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
+                                  std::string* why) {
+    Picture picture;
+    const bool decoded = decodeRgbaInto(
+        data, size, maxSide,
+        [&picture](int width, int height, std::size_t bytes) {
+            picture.width = width;
+            picture.height = height;
+            picture.rgba.resize(bytes);
+            return picture.rgba.data();
+        },
+        why);
+    if (!decoded) {
+        return std::nullopt;
     }
-    // Handing the pixels over: SDL_FreeSurface frees them with SDL_free.
-    surface->flags &= ~Uint32(SDL_PREALLOC);
-    pixels.release();
-    return surface;
+    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
+    return picture;
 }
 
 }  // namespace engine::png

@@ -1,4 +1,4 @@
-// A fast PNG decoder for the pictures the game ships, over libdeflate. It takes the common
+// A fast PNG decoder for the pictures an asset folder ships, over libdeflate. It takes the common
 // non-interlaced 8-bit-or-less files and leaves everything else to SDL2_image.
 //
 // Taken (decoded here):  non-interlaced, colour types grey (bit depths 1, 2, 4, 8), RGB (8),
@@ -28,8 +28,6 @@
 #include <string>
 #include <vector>
 
-struct SDL_Surface;
-
 namespace engine::png {
 
 struct Header {
@@ -38,7 +36,7 @@ struct Header {
 };
 
 // Pictures whose RGBA32 pixels would pass this are refused before anything is allocated: the
-// game's largest sheet takes 17 MB, and a hostile header must not make us reserve gigabytes.
+// 2048 x 2048 sheet takes 16 MB, and a hostile header must not make us reserve gigabytes.
 inline constexpr std::uint64_t kMaxPixelBytes = 64u << 20;
 
 // The PNG signature and a well-formed IHDR as the first chunk (CRC checked, sides 1..maxSide, a
@@ -46,15 +44,30 @@ inline constexpr std::uint64_t kMaxPixelBytes = 64u << 20;
 // 16-bit files have a header too: nullopt only when the bytes are not such a PNG.
 std::optional<Header> readHeader(const std::uint8_t* data, std::size_t size, int maxSide);
 
-// Decodes the whole picture to a new SDL_PIXELFORMAT_RGBA32 surface (straight alpha, pitch
-// width * 4) the caller frees with SDL_FreeSurface. Null when the file is not taken or broken (see
-// above) or its pixels would pass kMaxPixelBytes; `why`, when given, then gets a short reason for
-// the log. Safe on hostile input.
-SDL_Surface* decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
-                        std::string* why = nullptr);
+// Where a picture is decoded to: given its sides and the bytes it needs (at least width * height
+// * 4; the decoder uses the rest as scratch), a buffer of that many bytes, or null when there is
+// no memory. The buffer is the caller's to free, decoded or not.
+using PixelBuffer = std::function<std::uint8_t*(int width, int height, std::size_t bytes)>;
+
+// Decodes the whole picture as RGBA32 (bytes R, G, B, A, straight alpha, pitch width * 4) to the
+// start of the buffer `buffer` gives. False when the file is not taken or broken (see above) or
+// its pixels would pass kMaxPixelBytes; `why`, when given, then gets a short reason for the log.
+// Safe on hostile input.
+bool decodeRgbaInto(const std::uint8_t* data, std::size_t size, int maxSide,
+                    const PixelBuffer& buffer, std::string* why = nullptr);
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top first
+};
+
+// The same into a picture of its own (for tools and tests: it zero-fills its buffer first).
+std::optional<Picture> decodeRgba(const std::uint8_t* data, std::size_t size, int maxSide,
+                                  std::string* why = nullptr);
 
 // The same pictures decoded a band of rows at a time through zlib, so that one can go up to the
-// GPU over several frames, holding a band and not the picture. Slower than decodeRgba.
+// GPU over several frames, holding a band and not the picture. Slower than decodeRgbaInto.
 using BandSink = std::function<bool(int firstRow, int rows, const std::uint8_t* pixels, int pitch)>;
 
 class BandReader {

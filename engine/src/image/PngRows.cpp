@@ -2,9 +2,8 @@
 // pixels), and unfiltered rows widened to RGBA32.
 #include "image/PngRows.h"
 
-#include <SDL_endian.h>
-
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -194,7 +193,8 @@ void unfilterPixels(Filter filter, std::uint8_t* dst, const std::uint8_t* src,
 #endif
 
 // An RGBA pixel's alpha byte as a bit mask of the pixel read as one 32-bit word.
-constexpr std::uint32_t kAlphaBits = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0xff000000u : 0x000000ffu;
+constexpr std::uint32_t kAlphaBits =
+    std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
 
 // Calls widen(rgbWord) for each pixel and stores its result: the pixel's three bytes read as a
 // 32-bit word whose alpha byte is undefined (four bytes wide but for the last pixel).
@@ -269,7 +269,7 @@ void widenIndexed(std::uint8_t* out, const std::uint8_t* row, std::size_t width,
         return;
     }
     // Packed samples, the leftmost pixel in the high bits.
-    const int perByte = 8 / depth;
+    const std::size_t perByte = std::size_t(8 / depth);
     const unsigned mask = (1u << depth) - 1;
     for (std::size_t x = 0; x < width; ++x, out += 4) {
         const int shift = 8 - depth * (int(x % perByte) + 1);

@@ -160,7 +160,8 @@ void TextureCache::uploadKeptPictures(SDL_Renderer* renderer, bool afterQuietFra
     if (!instance || !instance->keepsAhead_) {
         return;
     }
-    // A share of time, not of rows: rows of one colour cost little, rows of a room much more.
+    // A share of time, not of rows: rows of one colour cost little, rows of a detailed picture much
+    // more.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(

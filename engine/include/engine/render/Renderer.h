@@ -20,13 +20,9 @@ namespace engine {
 
 class Texture2D;
 struct PendingQuad;
-struct RenderBatch;
-struct StillLayer;
-class TextureCopier;
-namespace occlusion {
-struct Box;
-struct Quad;
-}  // namespace occlusion
+class QuadBatch;
+class StillLayer;
+struct FrameTarget;
 
 // Corners in scene space: bottom-left, bottom-right, top-left, top-right; uv in 0..1 per corner,
 // in the texture's own orientation (v = 0 is the top row of the image).
@@ -75,8 +71,8 @@ class Renderer {
     // The size scene coordinates are flipped against: the top target's, else the screen's.
     Size getTargetSize() const;
 
-    int getDrawCallsLastFrame() const { return drawCallsLastFrame_; }
-    int getDrawCallsThisFrame() const { return drawCallsThisFrame_; }
+    int getDrawCallsLastFrame() const;
+    int getDrawCallsThisFrame() const;
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     const Size& getScreenSize() const { return screenSize_; }
     // Copies of the batches flushed between startRecording and stopRecording, so a benchmark
@@ -88,19 +84,14 @@ class Renderer {
         int vertexCount = 0;
         std::vector<int> indices;
     };
-    void startRecording() {
-        recording_ = true;
-        recorded_.clear();
-    }
-    std::vector<RecordedBatch> stopRecording() {
-        recording_ = false;
-        return std::move(recorded_);
-    }
+    void startRecording();
+    std::vector<RecordedBatch> stopRecording();
 
-    // The start of a frame that draws what the last frame started with (the room, and under a
-    // popup the whole scene behind it) is kept drawn in a texture of the frame's size and
-    // copied 1:1, instead of being drawn again. The same pixels either way; on by default where
-    // blending is custom (accelerated renderers). Off draws every frame the plain way.
+    // The start of a frame that draws what the last frame started with (a full-screen
+    // background, and under a modal overlay the whole scene behind it) is kept drawn in a texture
+    // of the frame's size and copied 1:1, instead of being drawn again. The same pixels either way;
+    // on by default where blending is custom (accelerated renderers). Off draws every frame the
+    // plain way.
     void setReusesStillStart(bool reuse);
     bool reusesStillStart() const;
     // Every quad drawn as queued, frame after frame: no still layer, no culling of hidden parts,
@@ -119,8 +110,8 @@ class Renderer {
     void forgetComposedAhead();
     // The whole of the start to come is composed and waits for its frame.
     bool composedAheadReady() const;
-    // The last frame drew under a quarter of a screen: the next has room for work ahead.
-    bool lastFrameDrewLittle() const { return lastFrameWasQuiet(); }
+    // The last frame drew under a quarter of a screen: the next has time for work ahead.
+    bool lastFrameDrewLittle() const;
     // How many quads the last frame took from the kept start (0 when it drew them all).
     std::size_t getStillQuadsLastFrame() const { return stillQuadsLastFrame_; }
 
@@ -129,55 +120,17 @@ class Renderer {
     bool supportsCustomBlending() const { return customBlending_; }
 
   private:
-    void cullHiddenParts();
-    PendingQuad visiblePart(const PendingQuad& quad, const occlusion::Quad& piece, bool cutUp);
-    static occlusion::Box shownBoundsOf(const PendingQuad& quad);
-    void drawPending();
-    void startFrame();
-    bool paintsWholeTarget(const PendingQuad& quad) const;
-    bool startFromStillLayer();
-    bool stillLayerWorthIt(std::size_t count) const;
-    std::size_t stillForFrames(std::size_t alikeNow);
-    bool extendStillLayer(std::size_t from, std::size_t to);
-    bool truncateStillLayer(std::size_t count);
-    void applyStillLayerSwitch();
-    void releaseStillLayer();
-    void destroyStillLayer();
-    bool createStillLayer();
-    void prepareStillLayer(int w, int h);
-    void warmUpDrawingStates();
-    bool frameTargetSize(int& w, int& h) const;
-    static std::size_t tileCount(int w, int h);
-    PendingQuad copyOf(SDL_Texture* texture, int x0, int y0, int x1, int y1) const;
-    void matchStillLayer(bool drawsOnlyChanges);
-    void takeComposedAhead();
-    void composeAheadBand();
-    void composeLayerAhead(std::size_t count);
+    FrameTarget frameTarget() const;
     void workWhileIdle();
-    bool lastFrameWasQuiet() const;
-    void markChangedQuads(const std::vector<PendingQuad>& previous,
-                          const std::vector<PendingQuad>& run);
-    std::vector<SDL_Rect> touchedRects(int w, int h) const;
-    bool drawOnlyWhatChanged(int w, int h);
-    PendingQuad flatRect(const SDL_Rect& rect, const Color4B& colour) const;
-    void markTouchedTiles();
-    void markTiles(const occlusion::Quad& quad);
-    void appendToBatch(const PendingQuad& quad);
-    void drawBatch();
-    bool isDirectCopy(const PendingQuad& quad) const;
-    void copyQueuedCopies();
-    occlusion::Box coverOf(const occlusion::Quad& quad, Texture2D* texture) const;
+    void applyStillLayerSwitch();
     void applyClip();
     SDL_Texture* whiteTexture();
-    void record(int sdlBlendMode);
-    void setSDLTarget(SDL_Texture* target);
 
     SDL_Renderer* sdl_ = nullptr;
     Size screenSize_;
-    std::unique_ptr<RenderBatch> batch_;
-    std::unique_ptr<StillLayer> still_;
-    std::unique_ptr<TextureCopier> copier_;
-    SDL_Texture* sdlTarget_ = nullptr;  // what SDL draws into now
+    bool customBlending_ = true;
+    std::unique_ptr<QuadBatch> batch_;
+    std::unique_ptr<StillLayer> layer_;
     std::uint64_t nextUploadStamp_ = 0;
     std::size_t stillQuadsLastFrame_ = 0;
     std::vector<Rect> clipStack_;
@@ -187,19 +140,12 @@ class Renderer {
         std::vector<Rect> savedClips;  // the clip stack of the target below
     };
     std::vector<TargetEntry> targetStack_;
-    int drawCallsThisFrame_ = 0;
-    float areaDrawnThisFrame_ = 0.f;  // pixels drawn, not copied
-    int drawCallsLastFrame_ = 0;
-    bool customBlending_ = true;
     bool plain_ = false;
+    bool reuseWanted_ = true;
     bool predicting_ = false;
     bool predictionOpen_ = false;  // the first run of the prediction is still to come
     std::vector<PendingQuad> predicted_;
-    float areaDrawnLastFrame_ = 0.f;
-    bool reuseWanted_ = true;
     SDL_Texture* white_ = nullptr;  // for flat quads, made on first use
-    bool recording_ = false;
-    std::vector<RecordedBatch> recorded_;
 };
 
 }  // namespace engine

@@ -61,7 +61,7 @@ class Texture2D : public Ref {
     Color4B getOneColour() const { return colour_; }
     bool isOpaque() const { return opaque_; }
     // A box of opaque texels (y down from the top row), the whole picture when it is opaque, a
-    // large box in the middle for a card or page with see-through edges; empty when none.
+    // large box in the middle for a panel or page with see-through edges; empty when none.
     const Rect& getOpaqueArea() const { return opaqueArea_; }
     // The decoded pixels (RGBA32). A picture loaded from a file has none until its first draw and
     // lets them go once uploaded (the renderer holds them; they are decoded again if another
@@ -140,17 +140,18 @@ class TextureCache {
     std::size_t getTextureCount() const { return textures_.size(); }
     // Called once a frame: pictures from files that no node uses any more give their GPU memory
     // back (they stay in the cache, and come back from their files when used again). The
-    // welcome pages, a room left behind, a closed popup's card would otherwise stay uploaded.
+    // pictures shown once, a background left behind, a closed overlay's panel would otherwise
+    // stay uploaded.
     static void releaseUnusedUploads();
     // Keeps a picture uploaded, shown or not, taking it up a few rows a frame from the next
-    // frames on: for a picture that will first be needed in a frame busy already (the room that
-    // Play Again brings).
+    // frames on: for a picture that will first be needed in a frame busy already (the
+    // background the next screen brings).
     void keepUploaded(const std::string& filename);
     // Kept no more: it goes like any other picture once no node shows it.
     void letGo(const std::string& filename);
     // Called before each frame is drawn: more rows of the kept pictures not up yet, for about
     // kKeptPictureTimePerFrame, or kKeptPictureTimeQuietFrame after a frame that drew little
-    // (a page being read, a card held).
+    // (a page being read, a panel held).
     static void uploadKeptPictures(SDL_Renderer* renderer, bool afterQuietFrame = false);
     // Off for runs whose drawn frames do not follow one another (headless frames drawn only to
     // be captured): nothing is then gained by uploading ahead, and kept pictures are let go

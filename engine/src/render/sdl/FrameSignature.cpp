@@ -1,7 +1,7 @@
 // FrameSignature: FNV-1a over the fields that decide a frame's pixels.
 #include "render/sdl/FrameSignature.h"
 
-#include "render/sdl/RenderBatch.h"
+#include "render/sdl/PendingQuad.h"
 
 namespace engine {
 

@@ -133,7 +133,7 @@ int subtract(const Quad& q, const Box& hole, std::array<Quad, 4>& pieces) {
         pieces[0] = q;
         return 1;
     }
-    int count = 0;
+    std::size_t count = 0;
     if (h.y0 > bounds.y0) {
         pieces[count++] = pieceOf(q, Box{bounds.x0, bounds.y0, bounds.x1, h.y0});
     }
@@ -146,7 +146,7 @@ int subtract(const Quad& q, const Box& hole, std::array<Quad, 4>& pieces) {
     if (h.x1 < bounds.x1) {
         pieces[count++] = pieceOf(q, Box{h.x1, h.y0, bounds.x1, h.y1});
     }
-    return count;
+    return int(count);
 }
 
 }  // namespace engine::occlusion

@@ -151,8 +151,8 @@ std::unique_ptr<RenderContext> RenderContext::createHeadless(const Size& screenS
     context->ownsVideoSubsystem_ = true;
     // Everything is drawn into the frame target; the hidden window itself is never shown, so a
     // small one spares the driver a screen-sized surface.
-    context->window_ =
-        SDL_CreateWindow("Zellivan", 0, 0, kHiddenWindowSide, kHiddenWindowSide, SDL_WINDOW_HIDDEN);
+    context->window_ = SDL_CreateWindow("offscreen", 0, 0, kHiddenWindowSide, kHiddenWindowSide,
+                                        SDL_WINDOW_HIDDEN);
     if (!context->window_) {
         logError("RenderContext: cannot create a hidden window: %s", SDL_GetError());
         return nullptr;

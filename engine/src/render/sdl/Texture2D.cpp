@@ -61,15 +61,40 @@ std::string pngSizeProblem(const std::vector<std::uint8_t>& bytes) {
     return size ? sizeProblem(size->width, size->height) : "";
 }
 
+// A PNG our own decoder takes, as an RGBA32 surface that owns the decoder's buffer (one
+// allocation); null when the decoder leaves the file to SDL_image.
+SDL_Surface* decodeOurs(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    const bool decoded = png::decodeRgbaInto(
+        bytes.data(), bytes.size(), Texture2D::kMaxSide, [&](int w, int h, std::size_t size) {
+            width = w;
+            height = h;
+            pixels = static_cast<std::uint8_t*>(SDL_malloc(size));
+            return pixels;
+        });
+    SDL_Surface* surface = decoded
+                               ? SDL_CreateRGBSurfaceWithFormatFrom(
+                                     pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)
+                               : nullptr;
+    if (!surface) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    // Handing the pixels over: SDL_FreeSurface frees them with SDL_free.
+    surface->flags &= ~Uint32(SDL_PREALLOC);
+    return surface;
+}
+
 // Any picture SDL_image reads, as RGBA32; null (reason in IMG_GetError) when it cannot. The
-// PNGs the game ships go through our own decoder, several times faster; SDL_image takes what
+// PNGs an asset folder ships go through our own decoder, several times faster; SDL_image takes what
 // it does not (other formats, interlaced or 16-bit files) and judges broken files.
 SDL_Surface* decodeToRgba(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) {
         SDL_SetError("empty or too large");
         return nullptr;
     }
-    if (SDL_Surface* fast = png::decodeRgba(bytes.data(), bytes.size(), Texture2D::kMaxSide)) {
+    if (SDL_Surface* fast = decodeOurs(bytes)) {
         return fast;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -164,7 +189,8 @@ OpaqueRun opaqueRunThrough(const std::uint8_t* row, int width, int x) {
     return run;
 }
 
-// A large opaque box around the picture's middle (cards, pages, plates), from each row's
+// A large opaque box around the picture's middle (panels with see-through edges, pages), from
+// each row's
 // opaque run through the middle column: rows are added above and below the middle one, the
 // side keeping the box wider first, and the largest box seen is kept. Texel units, y down;
 // empty when the middle is not opaque.
@@ -415,11 +441,11 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
         return nullptr;  // A render target of a renderer that is gone has nothing to upload.
     }
     releaseUpload();
-    // A one-colour picture (full-screen plates) goes up as a single pixel: the renderer draws
+    // A one-colour picture (a full-screen fill) goes up as a single pixel: the renderer draws
     // it as flat colour, and megabytes of texture memory are spared.
     oneColour_ = allPixelsEqual(surface_);
     opaque_ = noPixelSeeThrough(surface_);
-    // Cards and pages are files; text and other made pictures change too often to be worth it.
+    // Panels and pages are files; text and other made pictures change too often to be worth it.
     opaqueArea_ = path_.empty() ? Rect::ZERO : opaqueAreaOf(surface_, opaque_);
     if (oneColour_) {
         const auto* texel = static_cast<const std::uint8_t*>(surface_->pixels);
@@ -441,7 +467,7 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     uploadedTo_ = renderer;
     // The renderer holds the pixels now. A picture from a file can be decoded again should
     // another renderer need it, and a made one whose maker can make it again (a label's text)
-    // says so: their copy goes (the game's art would otherwise live twice).
+    // says so: their copy goes (the pictures would otherwise live twice).
     if (!path_.empty() || remadeByOwner_) {
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
@@ -515,7 +541,7 @@ Texture2D::RowsUpload Texture2D::uploadSomeRows(SDL_Renderer* renderer, int rows
     return finishUploadInRows(up) ? RowsUpload::kDone : RowsUpload::kUnable;
 }
 
-// A band of rows: while every row so far is one colour, nothing goes to the GPU (a plate may be
+// A band of rows: while every row so far is one colour, nothing goes to the GPU (a fill may be
 // one colour throughout); the first band that is not makes the texture and fills the rows
 // before it with that colour.
 bool Texture2D::takeRows(UploadInRows& up, int first, int count, const std::uint8_t* pixels,

@@ -187,12 +187,13 @@ std::optional<Pixels> ours(const Bytes& file, std::string* why = nullptr) {
     const std::unique_ptr<std::uint8_t[]> exact(
         new std::uint8_t[std::max<std::size_t>(1, file.size())]);
     std::copy(file.begin(), file.end(), exact.get());
-    SDL_Surface* surface = engine::png::decodeRgba(exact.get(), file.size(), kMaxSide, why);
-    if (surface) {
-        EXPECT_EQ(surface->format->format, SDL_PIXELFORMAT_RGBA32);
-        EXPECT_EQ(surface->pitch, surface->w * 4);
+    std::optional<engine::png::Picture> picture =
+        engine::png::decodeRgba(exact.get(), file.size(), kMaxSide, why);
+    if (!picture) {
+        return std::nullopt;
     }
-    return pixelsOf(surface);
+    EXPECT_EQ(picture->rgba.size(), std::size_t(picture->width) * std::size_t(picture->height) * 4);
+    return Pixels{picture->width, picture->height, std::move(picture->rgba)};
 }
 
 // The picture put together from bands of a band reader, each checked to follow the one before.

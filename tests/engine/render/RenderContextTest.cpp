@@ -1,6 +1,9 @@
-// Frame captures: the PNG holds the drawn frame exactly (read back a strip at a time, the last
-// strip short), as an 8-bit RGB file; a write that fails on the way leaves nothing behind.
+// The render context. Frame captures: the PNG holds the drawn frame exactly (read back a strip at
+// a time, the last strip short), as an 8-bit RGB file; a write that fails on the way leaves
+// nothing behind. Frames nobody will see are skipped; a window shows the screen letterboxed.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderContext.h"
 #include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "support/HeadlessFixture.h"
@@ -17,6 +21,7 @@
 namespace {
 
 using engine::Color4B;
+using engine::Rect;
 using engine::Size;
 using enginetest::RendererChoice;
 
@@ -167,5 +172,59 @@ INSTANTIATE_TEST_SUITE_P(Screens, FrameCaptureTest, testing::ValuesIn(kScreens),
                          [](const testing::TestParamInfo<Screen>& info) {
                              return std::string(info.param.name);
                          });
+
+// --- Frames and windows ---------------------------------------------------------------------
+
+class RenderContextTest : public enginetest::HeadlessFixture {
+  protected:
+    RenderContextTest() : HeadlessFixture(Size(32.f, 32.f)) {}
+};
+
+TEST_F(RenderContextTest, FramesNobodyWillSeeCanBeSkipped) {
+    runNewScene();
+    std::uint64_t drawn = context().getFramesDrawn();
+    stepFrames(2);
+    EXPECT_EQ(context().getFramesDrawn(), drawn + 2);
+    context().setDrawEveryFrame(false);
+    stepFrames(3);
+    EXPECT_EQ(context().getFramesDrawn(), drawn + 2);
+    context().requestDraw();
+    stepFrames(2);
+    EXPECT_EQ(context().getFramesDrawn(), drawn + 3) << "one requested frame, then none";
+}
+
+TEST_F(RenderContextTest, NothingToWriteBeforeTheFirstFrame) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(context().writeLastFrameToPNG(writablePath() + "early.png"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("early.png"), std::string::npos);
+}
+
+TEST_F(RenderContextTest, AWindowShowsTheScreenLetterboxed) {
+    struct Case {
+        int windowW, windowH;
+        Size screen;
+        Rect viewport;
+    };
+    const Case cases[] = {
+        {300, 200, Size(100.f, 100.f), Rect(50, 0, 200, 200)},
+        {200, 300, Size(100.f, 100.f), Rect(0, 50, 200, 200)},
+        {375, 667, Size(750.f, 1334.f), Rect(0, 0, 375, 667)},
+        {400, 400, Size(100.f, 200.f), Rect(100, 0, 200, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
+        SDL_Window* window = SDL_CreateWindow("letterbox", 0, 0, c.windowW, c.windowH, 0);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        {
+            auto windowed = engine::RenderContext::createForWindow(window, c.screen, false);
+            ASSERT_NE(windowed, nullptr);
+            windowed->drawScene(nullptr);
+            EXPECT_EQ(windowed->getViewport(), c.viewport);
+            EXPECT_EQ(windowed->getFramesDrawn(), 1u);
+        }
+        SDL_DestroyWindow(window);
+    }
+    EXPECT_EQ(engine::RenderContext::createForWindow(nullptr, Size(1, 1), false), nullptr);
+}
 
 }  // namespace
