@@ -43,6 +43,10 @@ GameManager* GameManager::getInstance() {
     return slot.instance;
 }
 
+GameManager* GameManager::getIfCreated() {
+    return holder().instance;
+}
+
 void GameManager::destroyInstance() {
     holder().reset();
 }

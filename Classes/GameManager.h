@@ -20,6 +20,8 @@ class GameManager : public engine::Node {
 
     // Created on first use; the screen size must already be in the screen manager.
     static GameManager* getInstance();
+    // The instance when there is one, without building it (a tear-down asks this).
+    static GameManager* getIfCreated();
     // Releases the instance (tests); the next getInstance builds a new one.
     static void destroyInstance();
 

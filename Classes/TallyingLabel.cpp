@@ -10,7 +10,6 @@
 #include "AudioManager.h"
 #include "NodeAnimations.h"
 #include "ParticleFX.h"
-#include "ScaleManager.h"
 #include "UIBuilder.h"
 
 namespace {
@@ -183,15 +182,9 @@ TallyingLabel* addTallyingLabel_deprecated(const std::string& text, engine::Poin
     if (!label) {
         return nullptr;
     }
-    label->setAnchorPoint(anchor);
-    label->setPosition(placeInArea(position, relativeArea, parent));
-    label->setColor(color);
-    if (applyScale) {
-        ScaleManager::getInstance()->applyUniversalScale(label, useSquareScale, 1.f, true, true);
-    }
-    if (parent) {
-        parent->addChild(label);
-    }
+    // At the label's own z, as a plain addChild would add it.
+    detail::placeLabel(label, anchor, position, relativeArea, parent, color, applyScale,
+                       useSquareScale, label->getLocalZOrder());
     return label;
 }
 

@@ -65,6 +65,20 @@ float squeezedFontSize(const std::string& text, float fontSize, const std::strin
     return squeezed > threshold ? squeezed : fontSize;
 }
 
+void placeLabel(engine::Node* label, engine::Point anchor, engine::Point position,
+                engine::Size area, engine::Node* parent, engine::Color3B colour, bool applyScale,
+                bool useSquareScale, int zOrder) {
+    label->setAnchorPoint(anchor);
+    label->setPosition(placeInArea(position, area, parent));
+    label->setColor(colour);
+    if (applyScale) {
+        ScaleManager::getInstance()->applyUniversalScale(label, useSquareScale, 1.f, true, true);
+    }
+    if (parent) {
+        parent->addChild(label, zOrder);
+    }
+}
+
 }  // namespace detail
 
 // --- Images and labels -----------------------------------------------------------------------

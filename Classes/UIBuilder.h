@@ -54,6 +54,11 @@ namespace detail {
 float squeezedFontSize(const std::string& text, float fontSize, const std::string& fontName,
                        float boxWidth, engine::TextHAlignment hAlignment,
                        engine::TextVAlignment vAlignment, float threshold);
+// What every label builder does once its label exists: anchor, place in the area, colour,
+// scale, then add to the parent (when there is one) at the given z.
+void placeLabel(engine::Node* label, engine::Point anchor, engine::Point position,
+                engine::Size area, engine::Node* parent, engine::Color3B colour, bool applyScale,
+                bool useSquareScale, int zOrder);
 }  // namespace detail
 
 // --- Current builders ------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 // UIBuilderDeprecated: the older argument-list builders; each shorter form calls the next one.
 #include "UIBuilder.h"
 
-#include "ScaleManager.h"
 #include "engine/director/Director.h"
 
 namespace uibuilder {
@@ -57,15 +56,8 @@ engine::Label* addLabel_deprecated(const std::string& text, engine::Point positi
     if (!label) {
         return nullptr;
     }
-    label->setAnchorPoint(engine::Point::ANCHOR_MIDDLE);
-    label->setPosition(placeInArea(position, windowSize(), parent));
-    label->setColor(color);
-    if (applyScale) {
-        ScaleManager::getInstance()->applyUniversalScale(label, useSquareScale, 1.f, true, true);
-    }
-    if (parent) {
-        parent->addChild(label);
-    }
+    detail::placeLabel(label, engine::Point::ANCHOR_MIDDLE, position, windowSize(), parent, color,
+                       applyScale, useSquareScale, label->getLocalZOrder());
     return label;
 }
 
@@ -116,15 +108,8 @@ engine::Label* addLabel_deprecated(const std::string& text, engine::Point positi
     if (!label) {
         return nullptr;
     }
-    label->setAnchorPoint(anchor);
-    label->setPosition(placeInArea(position, relativeArea, parent));
-    label->setColor(color);
-    if (applyScale) {
-        ScaleManager::getInstance()->applyUniversalScale(label, useSquareScale, 1.f, true, true);
-    }
-    if (parent) {
-        parent->addChild(label, zOrder);
-    }
+    detail::placeLabel(label, anchor, position, relativeArea, parent, color, applyScale,
+                       useSquareScale, zOrder);
     return label;
 }
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "AudioManager.h"
 #include "PopupDispatcher.h"
 #include "ScaleManager.h"
 #include "ScreenManager.h"
@@ -19,6 +18,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/storage/FileUtils.h"
+#include "support/GameTeardown.h"
 #include "support/TempWritableFolder.h"
 
 namespace {
@@ -52,15 +52,7 @@ class BaseSceneTest : public ::testing::Test {
         useWindow(engine::Size(750.f, 1334.f));
     }
     void TearDown() override {
-        engine::Director::destroyInstance();
-        PopupDispatcher::destroyInstance();
-        AudioManager::destroyInstance();
-        engine::AudioEngine::destroyInstance();
-        ScaleManager::destroyInstance();
-        ScreenManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::AutoreleasePool::getInstance().drain();
+        destroyGameSingletons();
         engine::FileUtils::getInstance()->clearSearchPaths();
     }
 

@@ -53,13 +53,17 @@ TEST_F(NodeAnimationsTest, EachStyleWrapsMovesAndScalesInItsEasing) {
         EXPECT_EQ(typeid(*scale), c.easing);
         EXPECT_FLOAT_EQ(scale->getDuration(), 0.5f);
     }
-    EXPECT_EQ(typeid(*NodeAnimations::AnimMove(Point(), 1.f)), typeid(engine::MoveTo));
-    EXPECT_EQ(typeid(*NodeAnimations::AnimMoveEaseIn(Point(), 1.f)), typeid(engine::EaseIn));
-    EXPECT_EQ(typeid(*NodeAnimations::AnimMoveEaseOut(Point(), 1.f)), typeid(engine::EaseOut));
-    EXPECT_EQ(typeid(*NodeAnimations::AnimFadeIn(255.f, 1.f, true)),
-              typeid(engine::EaseExponentialOut));
-    EXPECT_EQ(typeid(*NodeAnimations::AnimFadeIn(255.f, 1.f, false)),
-              typeid(engine::EaseExponentialIn));
+    // typeid of a call's result would be evaluated for its side effects: name each first.
+    engine::Action* move = NodeAnimations::AnimMove(Point(), 1.f);
+    EXPECT_EQ(typeid(*move), typeid(engine::MoveTo));
+    engine::Action* easeIn = NodeAnimations::AnimMoveEaseIn(Point(), 1.f);
+    EXPECT_EQ(typeid(*easeIn), typeid(engine::EaseIn));
+    engine::Action* easeOut = NodeAnimations::AnimMoveEaseOut(Point(), 1.f);
+    EXPECT_EQ(typeid(*easeOut), typeid(engine::EaseOut));
+    engine::Action* fadeInFast = NodeAnimations::AnimFadeIn(255.f, 1.f, true);
+    EXPECT_EQ(typeid(*fadeInFast), typeid(engine::EaseExponentialOut));
+    engine::Action* fadeInSlow = NodeAnimations::AnimFadeIn(255.f, 1.f, false);
+    EXPECT_EQ(typeid(*fadeInSlow), typeid(engine::EaseExponentialIn));
 }
 
 TEST_F(NodeAnimationsTest, OpacitiesOutsideTheByteRangeAreClampedNotWrapped) {

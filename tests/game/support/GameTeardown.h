@@ -1,5 +1,6 @@
 // Tear-down of a launched game: every singleton the game and the engine made, in an order that
-// lets each go while what it points at still exists, then the autorelease pool drained.
+// lets each go while what it points at still exists, then the autorelease pool drained. Each
+// goes only if it was made: nothing is built here to be torn down.
 #pragma once
 
 #include "AudioManager.h"
@@ -15,7 +16,7 @@
 
 inline void destroyGameSingletons() {
     // The list only points at the scene's children: empty it before they go.
-    if (GameManager* game = GameManager::getInstance()) {
+    if (GameManager* game = GameManager::getIfCreated()) {
         game->hunters.clear();
     }
     engine::Director::destroyInstance();

@@ -1,7 +1,6 @@
 // HunterFixture: the scene, sheets and singletons hunters need, and their teardown.
 #include "support/HunterFixture.h"
 
-#include "AudioManager.h"
 #include "GameManager.h"
 #include "HunterBot.h"
 #include "ScaleManager.h"
@@ -13,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/storage/FileUtils.h"
+#include "support/GameTeardown.h"
 #include "support/Rand48Control.h"
 
 namespace huntertest {
@@ -44,20 +44,8 @@ void HunterFixture::SetUp() {
 }
 
 void HunterFixture::TearDown() {
-    // The list only points at the scene's children: empty it before they go.
-    if (GameManager* game = GameManager::getInstance()) {
-        game->hunters.clear();
-    }
-    engine::Director::destroyInstance();
+    destroyGameSingletons();
     scene_ = nullptr;
-    GameManager::destroyInstance();
-    AudioManager::destroyInstance();
-    engine::AudioEngine::destroyInstance();
-    ScaleManager::destroyInstance();
-    ScreenManager::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    engine::AutoreleasePool::getInstance().drain();
     engine::FileUtils::getInstance()->clearSearchPaths();
 }
 
