@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/render/RenderContext.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/storage/FileUtils.h"
 #include "image/PngWriter.h"
 
@@ -48,7 +48,7 @@ std::deque<std::unique_ptr<PendingCapture>>& pendingCaptures() {
 }
 
 // Requests whose frame has not been drawn yet: the token lives as long as the request does,
-// whether it runs or the Director drops it.
+// whether it runs or the director drops it.
 int requestsWaiting = 0;
 struct RequestToken {
     RequestToken() { ++requestsWaiting; }
@@ -105,7 +105,7 @@ void logNotReplaced(const std::string& path) {
 // Reads the drawn frame back and opens its file; false (reported) when either fails.
 bool startCapture(PendingCapture& capture) {
     RenderContext* context = RenderContext::getInstalled();
-    if (!context || !Director::getInstance()->getRenderer()) {
+    if (!context || !SceneHost::get().getRenderer()) {
         logError("captureScreen: nothing is drawn; '%s' not written", capture.fullPath.c_str());
         return false;
     }
@@ -214,7 +214,7 @@ void advanceCaptures(Clock::time_point deadline, int rowsOwed) {
 
 // Each frame's share, after it is drawn, for as long as captures are under way.
 void scheduleAdvance() {
-    Director::getInstance()->addAfterDrawCallback([] {
+    SceneHost::get().addAfterDrawCallback([] {
         const std::deque<std::unique_ptr<PendingCapture>>& pending = pendingCaptures();
         const int rowsOwed = pending.empty() ? 0 : rowsOwedEachFrame(*pending.front());
         advanceCaptures(Clock::now() + kCaptureTimePerFrame, rowsOwed);
@@ -256,7 +256,7 @@ void captureScreen(Callback callback, const std::string& filename) {
     // Success or failure is told after the frame, on the main thread, never from inside the
     // caller's own call.
     auto token = std::make_shared<RequestToken>();
-    Director::getInstance()->addAfterDrawCallback(
+    SceneHost::get().addAfterDrawCallback(
         [callback = std::move(callback), fullPath = std::move(fullPath), token]() mutable {
             beginCapture(std::move(fullPath), std::move(callback));
         });

@@ -1,7 +1,7 @@
 // RenderContext: SDL renderer creation (headless or windowed), the device-size frame target,
 // letterboxed presentation and PNG readback.
 //
-// Sections: creation; installation in the Director; drawing and presenting; readback.
+// Sections: creation; installation in the scene host; drawing and presenting; readback.
 #include "engine/render/RenderContext.h"
 
 #include <SDL.h>
@@ -22,10 +22,10 @@
 #endif
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 #include "image/PngWriter.h"
 
 namespace engine {
@@ -259,7 +259,7 @@ RenderContext::~RenderContext() {
     }
 }
 
-// --- Installation in the Director -----------------------------------------------------------
+// --- Installation in the scene host ---------------------------------------------------------
 
 RenderContext* RenderContext::getInstalled() {
     return installedContext;
@@ -270,9 +270,9 @@ void RenderContext::install() {
         installedContext->uninstall();
     }
     installedContext = this;
-    Director* director = Director::getInstance();
-    director->setRenderer(renderer_.get());
-    director->setDrawHook([this](Scene* scene) { drawHook(scene); });
+    SceneHost& host = SceneHost::get();
+    host.setRenderer(renderer_.get());
+    host.setDrawHook([this](Scene* scene) { drawHook(scene); });
 }
 
 void RenderContext::uninstall() {
@@ -280,10 +280,10 @@ void RenderContext::uninstall() {
         return;
     }
     installedContext = nullptr;
-    Director* director = Director::getInstanceIfCreated();
-    if (director && director->getRenderer() == renderer_.get()) {
-        director->setRenderer(nullptr);
-        director->setDrawHook(nullptr);
+    SceneHost* host = SceneHost::getIfCreated();
+    if (host && host->getRenderer() == renderer_.get()) {
+        host->setRenderer(nullptr);
+        host->setDrawHook(nullptr);
     }
 }
 
