@@ -604,7 +604,7 @@ std::string RecordingReader::checkEntry(const std::vector<std::string_view>& w) 
     // Paths are written as the length they share with the one above and the rest; version 2
     // wrote its gone paths whole.
     const bool sharing = !gone || v3;
-    const std::size_t words = (sharing ? 3 : 2) + (gone ? 0 : v3 ? 1 : 3);
+    const std::size_t words = std::size_t{sharing ? 3u : 2u} + (gone ? 0u : v3 ? 1u : 3u);
     if (w.size() != words) {
         if (gone)
             return v3 ? "expected 'gone SHARED PATH'" : "expected 'gone PATH'";
