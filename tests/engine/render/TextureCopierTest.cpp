@@ -28,7 +28,7 @@ class TextureCopierTest : public enginetest::HeadlessFixture,
     TextureCopierTest() : HeadlessFixture(engine::Size(float(kW), float(kH))) {}
 
     void TearDown() override {
-        SDL_ResetHint("ZELLIVAN_TEXTURE_COPY");
+        SDL_ResetHint("ENGINE_TEXTURE_COPY");
         HeadlessFixture::TearDown();
     }
 
@@ -83,14 +83,14 @@ TEST_F(TextureCopierTest, TheRendererIsTheOneTheEnvironmentNames) {
     if (name == "opengl" || name == "opengles2") {
         const engine::TextureCopier copier(sdl());
         EXPECT_TRUE(copier.available());
-        if (const char* way = std::getenv("ZELLIVAN_TEXTURE_COPY")) {
+        if (const char* way = std::getenv("ENGINE_TEXTURE_COPY")) {
             EXPECT_STREQ(engine::TextureCopier::nameOf(copier.method()), way);
         }
     }
 }
 
 TEST_P(TextureCopierTest, CopiesExactlyTheRectanglesWhateverTheClip) {
-    SDL_SetHintWithPriority("ZELLIVAN_TEXTURE_COPY", engine::TextureCopier::nameOf(GetParam()),
+    SDL_SetHintWithPriority("ENGINE_TEXTURE_COPY", engine::TextureCopier::nameOf(GetParam()),
                             SDL_HINT_OVERRIDE);
     engine::TextureCopier copier(sdl());
     if (!copier.available()) {

@@ -68,7 +68,7 @@ class SettingsStore {
     static constexpr std::chrono::milliseconds kExitWait{5000};
     // Tests only: with this variable set, the process stops itself (SIGSTOP) in its first save,
     // holding the lock, right after reading the file, as a process stopped in a debugger would.
-    static constexpr const char* kStopInSaveVariable = "ZELLIVAN_TEST_STOP_IN_SETTINGS_SAVE";
+    static constexpr const char* kStopInSaveVariable = "ENGINE_TEST_STOP_IN_SETTINGS_SAVE";
 
     static SettingsStore* getInstance();
     // The instance, or null when none was made yet (nothing can be pending then).

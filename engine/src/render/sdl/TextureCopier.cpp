@@ -148,7 +148,7 @@ TextureCopier::TextureCopier(SDL_Renderer* sdlRenderer) : sdl_(sdlRenderer) {
     context_ = SDL_GL_GetCurrentContext();
     gl_ = std::make_unique<Gl>();
     gl_->load(name == "opengl");
-    const char* asked = SDL_GetHint("ZELLIVAN_TEXTURE_COPY");
+    const char* asked = SDL_GetHint("ENGINE_TEXTURE_COPY");
     // A copy from a framebuffer before a blit: in the browser's GPU process (SwiftShader) the
     // blits held the page at about 50 frames a second where the copies kept 60; on llvmpipe the
     // three cost the same.

@@ -7,7 +7,7 @@
 // Three ways, the first the driver has: glCopyImageSubData (desktop GL 4.3 or ARB_copy_image,
 // GLES 3.2 or EXT/OES_copy_image), glCopyTexSubImage2D from a framebuffer of our own (GL 3,
 // GLES 2, WebGL 1 and 2), glBlitFramebuffer between two framebuffers of our own (GL 3, GLES 3,
-// WebGL 2). The ZELLIVAN_TEXTURE_COPY hint or environment variable ("copy-image", "copy-tex",
+// WebGL 2). The ENGINE_TEXTURE_COPY hint or environment variable ("copy-image", "copy-tex",
 // "blit", "draw") names the one to use instead, when the driver has it (tests run each); "draw"
 // draws the copies.
 #pragma once
