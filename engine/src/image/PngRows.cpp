@@ -273,7 +273,7 @@ void widenIndexed(std::uint8_t* out, const std::uint8_t* row, std::size_t width,
     const unsigned mask = (1u << depth) - 1;
     for (std::size_t x = 0; x < width; ++x, out += 4) {
         const int shift = 8 - depth * (int(x % perByte) + 1);
-        std::memcpy(out, &table[(row[x / perByte] >> shift) & mask], 4);
+        std::memcpy(out, &table[(static_cast<unsigned>(row[x / perByte]) >> shift) & mask], 4);
     }
 }
 
