@@ -55,10 +55,13 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/testing/Peek.h"
 
 extern char** environ;
 
 namespace {
+
+using engine::testing::Peek;
 
 namespace fs = std::filesystem;
 
@@ -164,8 +167,8 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
         if (engine::RenderContext* context = engine::RenderContext::getInstalled()) {
             replay.accelerated = context->isAccelerated() ? 1 : 0;
             if (timing.drawn) {
-                drawCalls = context->getRenderer().getDrawCallsLastFrame();
-                stillQuads = int(context->getRenderer().getStillQuadsLastFrame());
+                drawCalls = Peek::drawCallsLastFrame(context->getRenderer());
+                stillQuads = int(Peek::stillQuadsLastFrame(context->getRenderer()));
             }
         }
         replay.seconds.push_back(cost);

@@ -1,0 +1,39 @@
+// Peek: what tests and benchmarks read or switch inside the engine, kept out of its public
+// headers. Each class it reaches names it a friend; only test and bench targets link it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct SDL_Texture;
+
+namespace engine {
+
+class Renderer;
+
+namespace testing {
+
+// A batch as it went to SDL, so a benchmark can replay the very same geometry straight through
+// SDL.
+struct RecordedBatch {
+    SDL_Texture* texture = nullptr;
+    int sdlBlendMode = 0;                // an SDL_BlendMode
+    std::vector<std::uint8_t> vertices;  // SDL_Vertex records
+    int vertexCount = 0;
+    std::vector<int> indices;
+};
+
+struct Peek {
+    // Copies of the batches the renderer flushes go to `into` until stopRecording.
+    static void startRecording(Renderer& renderer, std::vector<RecordedBatch>& into);
+    static void stopRecording(Renderer& renderer);
+    static int drawCallsLastFrame(const Renderer& renderer);
+    // How many quads the last frame took from the kept start (0 when it drew them all).
+    static std::size_t stillQuadsLastFrame(const Renderer& renderer);
+    // False on SDL's software renderer, whose blending knows only SDL's built-in modes.
+    static bool supportsCustomBlending(const Renderer& renderer);
+};
+
+}  // namespace testing
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "engine/testing/Peek.h"
+
+#include <SDL.h>
+
+#include "engine/render/Renderer.h"
+#include "render/sdl/QuadBatch.h"
+
+namespace engine::testing {
+
+void Peek::startRecording(Renderer& renderer, std::vector<RecordedBatch>& into) {
+    into.clear();
+    renderer.batch_->setBatchObserver([&into](SDL_Texture* texture, int sdlBlendMode,
+                                              const std::vector<SDL_Vertex>& vertices,
+                                              const std::vector<int>& indices) {
+        RecordedBatch copy;
+        copy.texture = texture;
+        copy.sdlBlendMode = sdlBlendMode;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(vertices.data());
+        copy.vertices.assign(bytes, bytes + vertices.size() * sizeof(SDL_Vertex));
+        copy.vertexCount = int(vertices.size());
+        copy.indices = indices;
+        into.push_back(std::move(copy));
+    });
+}
+
+void Peek::stopRecording(Renderer& renderer) {
+    renderer.batch_->setBatchObserver(nullptr);
+}
+
+int Peek::drawCallsLastFrame(const Renderer& renderer) {
+    return renderer.batch_->counts().drawCallsLastFrame;
+}
+
+std::size_t Peek::stillQuadsLastFrame(const Renderer& renderer) {
+    return renderer.stillQuadsLastFrame_;
+}
+
+bool Peek::supportsCustomBlending(const Renderer& renderer) {
+    return renderer.customBlending_;
+}
+
+}  // namespace engine::testing
