@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include "engine/render/Renderer.h"
+#include "engine/text/Label.h"
 #include "render/sdl/QuadBatch.h"
+#include "text/sdl/FontRegistry.h"
 
 namespace engine::testing {
 
@@ -37,6 +39,14 @@ std::size_t Peek::stillQuadsLastFrame(const Renderer& renderer) {
 
 bool Peek::supportsCustomBlending(const Renderer& renderer) {
     return renderer.customBlending_;
+}
+
+int Peek::renderCount(const Label& label) {
+    return label.renderCount_;
+}
+
+void Peek::purgeCachedFonts() {
+    FontRegistry::destroyInstance();
 }
 
 }  // namespace engine::testing

@@ -10,6 +10,7 @@ struct SDL_Texture;
 
 namespace engine {
 
+class Label;
 class Renderer;
 
 namespace testing {
@@ -33,6 +34,11 @@ struct Peek {
     static std::size_t stillQuadsLastFrame(const Renderer& renderer);
     // False on SDL's software renderer, whose blending knows only SDL's built-in modes.
     static bool supportsCustomBlending(const Renderer& renderer);
+
+    // How many times the label's texture was rendered (it must not happen every frame).
+    static int renderCount(const Label& label);
+    // Closes every cached font, so a test starts from none; fonts reopen on next use.
+    static void purgeCachedFonts();
 };
 
 }  // namespace testing
