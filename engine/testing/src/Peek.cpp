@@ -2,12 +2,20 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
+#include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/Label.h"
 #include "render/sdl/QuadBatch.h"
 #include "text/sdl/FontRegistry.h"
 
 namespace engine::testing {
+
+bool Peek::inAutoreleasePool(const Ref* object) {
+    const std::vector<Ref*>& objects = AutoreleasePool::getInstance().objects_;
+    return std::find(objects.begin(), objects.end(), object) != objects.end();
+}
 
 void Peek::startRecording(Renderer& renderer, std::vector<RecordedBatch>& into) {
     into.clear();

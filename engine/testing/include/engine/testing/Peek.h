@@ -11,6 +11,7 @@ struct SDL_Texture;
 namespace engine {
 
 class Label;
+class Ref;
 class Renderer;
 
 namespace testing {
@@ -26,6 +27,9 @@ struct RecordedBatch {
 };
 
 struct Peek {
+    // The object waits in the autorelease pool for its next drain.
+    static bool inAutoreleasePool(const Ref* object);
+
     // Copies of the batches the renderer flushes go to `into` until stopRecording.
     static void startRecording(Renderer& renderer, std::vector<RecordedBatch>& into);
     static void stopRecording(Renderer& renderer);
