@@ -6,6 +6,8 @@
 
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "engine/text/Label.h"
 #include "render/sdl/QuadBatch.h"
 #include "text/sdl/FontRegistry.h"
@@ -47,6 +49,18 @@ std::size_t Peek::stillQuadsLastFrame(const Renderer& renderer) {
 
 bool Peek::supportsCustomBlending(const Renderer& renderer) {
     return renderer.customBlending_;
+}
+
+std::size_t Peek::textureCount(const TextureCache& cache) {
+    return cache.textures_.size();
+}
+
+void Peek::removeTexture(TextureCache& cache, Texture2D* texture) {
+    cache.removeEntriesIf([texture](const TextureCache::Entry& e) { return e.texture == texture; });
+}
+
+std::size_t Peek::spriteFrameCount(const SpriteFrameCache& cache) {
+    return cache.frames_.size();
 }
 
 int Peek::renderCount(const Label& label) {

@@ -13,6 +13,9 @@ namespace engine {
 class Label;
 class Ref;
 class Renderer;
+class SpriteFrameCache;
+class Texture2D;
+class TextureCache;
 
 namespace testing {
 
@@ -38,6 +41,11 @@ struct Peek {
     static std::size_t stillQuadsLastFrame(const Renderer& renderer);
     // False on SDL's software renderer, whose blending knows only SDL's built-in modes.
     static bool supportsCustomBlending(const Renderer& renderer);
+
+    static std::size_t textureCount(const TextureCache& cache);
+    // Drops the cache's entries of that very texture, whatever their keys.
+    static void removeTexture(TextureCache& cache, Texture2D* texture);
+    static std::size_t spriteFrameCount(const SpriteFrameCache& cache);
 
     // How many times the label's texture was rendered (it must not happen every frame).
     static int renderCount(const Label& label);
