@@ -288,8 +288,8 @@ int main(int argc, char** argv) {
     double ours = reporter.time("BM_EngineFrame");
     double raw = reporter.time("BM_RawSDLFrame");
     std::printf("renderer: %s; batches per frame: %zu (%d draw calls)\n",
-                state.context->isAccelerated() ? "accelerated" : "software", state.batches.size(),
-                Peek::drawCallsLastFrame(state.context->getRenderer()));
+                Peek::isAccelerated(*state.context) ? "accelerated" : "software",
+                state.batches.size(), Peek::drawCallsLastFrame(state.context->getRenderer()));
     if (raw > 0.0) {
         std::printf("engine frame / raw SDL frame (the runs above) = %.3f\n", ours / raw);
     }

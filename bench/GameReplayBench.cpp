@@ -165,7 +165,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
         }
         int drawCalls = 0, stillQuads = 0;
         if (engine::RenderContext* context = engine::RenderContext::getInstalled()) {
-            replay.accelerated = context->isAccelerated() ? 1 : 0;
+            replay.accelerated = Peek::isAccelerated(*context) ? 1 : 0;
             if (timing.drawn) {
                 drawCalls = Peek::drawCallsLastFrame(context->getRenderer());
                 stillQuads = int(Peek::stillQuadsLastFrame(context->getRenderer()));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/base/Ref.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/sprites/SpriteFrame.h"
@@ -37,6 +38,10 @@ void Peek::startRecording(Renderer& renderer, std::vector<RecordedBatch>& into) 
 
 void Peek::stopRecording(Renderer& renderer) {
     renderer.batch_->setBatchObserver(nullptr);
+}
+
+bool Peek::isAccelerated(const RenderContext& context) {
+    return context.accelerated_;
 }
 
 int Peek::drawCallsLastFrame(const Renderer& renderer) {

@@ -235,7 +235,7 @@ class SoftwareRendererTest : public RendererTest {
 };
 
 TEST_F(SoftwareRendererTest, DrawsBlendsAndClipsLikeTheAcceleratedOne) {
-    EXPECT_FALSE(context().isAccelerated());
+    EXPECT_FALSE(Peek::isAccelerated(context()));
     EXPECT_FALSE(Peek::supportsCustomBlending(context().getRenderer()));
     // SDL's software blending knows alpha and additive blending exactly.
     for (const BlendCase& c : {kBlendCases[0], kBlendCases[1]}) {

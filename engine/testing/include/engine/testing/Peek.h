@@ -12,6 +12,7 @@ namespace engine {
 
 class Label;
 class Ref;
+class RenderContext;
 class Renderer;
 class SpriteFrameCache;
 class Texture2D;
@@ -36,6 +37,8 @@ struct Peek {
     // Copies of the batches the renderer flushes go to `into` until stopRecording.
     static void startRecording(Renderer& renderer, std::vector<RecordedBatch>& into);
     static void stopRecording(Renderer& renderer);
+    // False when the context draws on SDL's software renderer.
+    static bool isAccelerated(const RenderContext& context);
     static int drawCallsLastFrame(const Renderer& renderer);
     // How many quads the last frame took from the kept start (0 when it drew them all).
     static std::size_t stillQuadsLastFrame(const Renderer& renderer);
