@@ -177,7 +177,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
         replay.stillQuads.push_back(stillQuads);
         // A screenshot is compressed over the frames after the one it shows.
         const bool capturedBefore = capturing;
-        capturing = engine::utils::capturesInProgress() > 0;
+        capturing = Peek::capturesInProgress() > 0;
         const bool wrote = watch.newCapture();
         replay.captured.push_back(capturedBefore || capturing || wrote ? 1 : 0);
     });

@@ -10,6 +10,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/text/Label.h"
+#include "render/CapturesInProgress.h"
 #include "render/sdl/QuadBatch.h"
 #include "text/sdl/FontRegistry.h"
 
@@ -66,6 +67,10 @@ void Peek::removeTexture(TextureCache& cache, Texture2D* texture) {
 
 std::size_t Peek::spriteFrameCount(const SpriteFrameCache& cache) {
     return cache.frames_.size();
+}
+
+int Peek::capturesInProgress() {
+    return utils::capturesInProgress();
 }
 
 int Peek::renderCount(const Label& label) {

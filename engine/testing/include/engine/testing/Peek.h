@@ -44,6 +44,8 @@ struct Peek {
     static std::size_t stillQuadsLastFrame(const Renderer& renderer);
     // False on SDL's software renderer, whose blending knows only SDL's built-in modes.
     static bool supportsCustomBlending(const Renderer& renderer);
+    // Screen captures asked for whose callback has not been called yet.
+    static int capturesInProgress();
 
     static std::size_t textureCount(const TextureCache& cache);
     // Drops the cache's entries of that very texture, whatever their keys.
