@@ -31,11 +31,13 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/testing/Peek.h"
 #include "engine/text/Label.h"
 
 namespace {
 
 using namespace engine;
+using engine::testing::Peek;
 
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
@@ -226,7 +228,7 @@ int main(int argc, char** argv) {
         ->MinTime(3.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("renderer: %s\n", context->isAccelerated() ? "accelerated" : "software");
+    std::printf("renderer: %s\n", Peek::isAccelerated(*context) ? "accelerated" : "software");
 
     scene->release();
     context->uninstall();

@@ -29,11 +29,13 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/testing/Peek.h"
 #include "engine/text/Label.h"
 
 namespace {
 
 using namespace engine;
+using engine::testing::Peek;
 
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
@@ -58,7 +60,7 @@ struct Bench {
     std::unique_ptr<RenderContext> context;
     Scene* scene = nullptr;
     ParticleSystem* particles = nullptr;
-    std::vector<Renderer::RecordedBatch> batches;
+    std::vector<engine::testing::RecordedBatch> batches;
     SDL_Texture* rawTarget = nullptr;
 };
 
@@ -145,9 +147,9 @@ void buildScene() {
     }
 
     Renderer& renderer = bench->context->getRenderer();
-    renderer.startRecording();
+    Peek::startRecording(renderer, bench->batches);
     bench->context->drawScene(bench->scene);
-    bench->batches = renderer.stopRecording();
+    Peek::stopRecording(renderer);
 
     bench->rawTarget = SDL_CreateTexture(bench->context->getSDLRenderer(), SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
@@ -186,7 +188,7 @@ void BM_EngineFrame(benchmark::State& state) {
     for (auto _ : state) {
         engineFrame();
     }
-    state.counters["draw_calls"] = bench->context->getRenderer().getDrawCallsLastFrame();
+    state.counters["draw_calls"] = Peek::drawCallsLastFrame(bench->context->getRenderer());
     state.counters["particles"] = bench->particles ? bench->particles->getParticleCount() : 0;
 }
 
@@ -198,7 +200,7 @@ void BM_EngineFrameStill(benchmark::State& state) {
     for (auto _ : state) {
         engineFrame();
     }
-    state.counters["still_quads"] = double(renderer.getStillQuadsLastFrame());
+    state.counters["still_quads"] = double(Peek::stillQuadsLastFrame(renderer));
     renderer.setReusesStillStart(false);
 }
 
@@ -286,8 +288,8 @@ int main(int argc, char** argv) {
     double ours = reporter.time("BM_EngineFrame");
     double raw = reporter.time("BM_RawSDLFrame");
     std::printf("renderer: %s; batches per frame: %zu (%d draw calls)\n",
-                state.context->isAccelerated() ? "accelerated" : "software", state.batches.size(),
-                state.context->getRenderer().getDrawCallsLastFrame());
+                Peek::isAccelerated(*state.context) ? "accelerated" : "software",
+                state.batches.size(), Peek::drawCallsLastFrame(state.context->getRenderer()));
     if (raw > 0.0) {
         std::printf("engine frame / raw SDL frame (the runs above) = %.3f\n", ours / raw);
     }

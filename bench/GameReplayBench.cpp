@@ -55,10 +55,13 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/testing/Peek.h"
 
 extern char** environ;
 
 namespace {
+
+using engine::testing::Peek;
 
 namespace fs = std::filesystem;
 
@@ -162,10 +165,10 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
         }
         int drawCalls = 0, stillQuads = 0;
         if (engine::RenderContext* context = engine::RenderContext::getInstalled()) {
-            replay.accelerated = context->isAccelerated() ? 1 : 0;
+            replay.accelerated = Peek::isAccelerated(*context) ? 1 : 0;
             if (timing.drawn) {
-                drawCalls = context->getRenderer().getDrawCallsLastFrame();
-                stillQuads = int(context->getRenderer().getStillQuadsLastFrame());
+                drawCalls = Peek::drawCallsLastFrame(context->getRenderer());
+                stillQuads = int(Peek::stillQuadsLastFrame(context->getRenderer()));
             }
         }
         replay.seconds.push_back(cost);
@@ -174,7 +177,7 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
         replay.stillQuads.push_back(stillQuads);
         // A screenshot is compressed over the frames after the one it shows.
         const bool capturedBefore = capturing;
-        capturing = engine::utils::capturesInProgress() > 0;
+        capturing = Peek::capturesInProgress() > 0;
         const bool wrote = watch.newCapture();
         replay.captured.push_back(capturedBefore || capturing || wrote ? 1 : 0);
     });

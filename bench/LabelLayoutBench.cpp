@@ -13,6 +13,7 @@
 #include "UIBuilder.h"
 #include "engine/base/Ref.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/testing/Peek.h"
 #include "engine/text/Label.h"
 
 namespace {
@@ -71,7 +72,7 @@ struct Session {
     }
     ~Session() {
         engine::AutoreleasePool::getInstance().drain();
-        engine::Label::purgeCachedFonts();
+        engine::testing::Peek::purgeCachedFonts();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/testing/Peek.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 using engine::Color4B;
 using engine::SpriteFrameCache;
 using engine::TextureCache;
+using engine::testing::Peek;
 using enginetest::SheetFrameEntry;
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
@@ -69,12 +71,12 @@ TEST_F(SpriteFrameCacheTest, TextureCacheFindsAndDropsByNameOrFullPath) {
     EXPECT_EQ(cache->addImage(path), byName) << "the same file by its full path";
     EXPECT_EQ(cache->getTextureForKey("sheet.png"), byName);
     EXPECT_EQ(cache->getTextureForKey(path), byName);
-    EXPECT_EQ(cache->getTextureCount(), 1u);
+    EXPECT_EQ(Peek::textureCount(*cache), 1u);
 
     // Removal by the full path (what a capture reports) drops the entry added by bare name.
     cache->removeTextureForKey(path);
     EXPECT_EQ(cache->getTextureForKey("sheet.png"), nullptr);
-    EXPECT_EQ(cache->getTextureCount(), 0u);
+    EXPECT_EQ(Peek::textureCount(*cache), 0u);
 
     engine::Texture2D* again = cache->addImage("sheet.png");
     ASSERT_NE(again, nullptr);
@@ -86,7 +88,7 @@ TEST_F(SpriteFrameCacheTest, TextureCacheFindsAndDropsByNameOrFullPath) {
     ASSERT_NE(made, nullptr);
     cache->addTexture(made, "made");
     EXPECT_EQ(cache->getTextureForKey("made"), made);
-    cache->removeTexture(made);
+    Peek::removeTexture(*cache, made);
     EXPECT_EQ(cache->getTextureForKey("made"), nullptr);
 }
 
@@ -327,7 +329,7 @@ TEST_F(SpriteFrameCacheTest, BrokenSheetsAddNothingAndAreReportedOnce) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("absent.plist"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("absent.plist"), std::string::npos);
-    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameCount(), 0u);
+    EXPECT_EQ(Peek::spriteFrameCount(*SpriteFrameCache::getInstance()), 0u);
 }
 
 TEST_F(SpriteFrameCacheTest, ASheetWithoutMetadataUsesItsNamesakePicture) {
@@ -349,9 +351,9 @@ TEST_F(SpriteFrameCacheTest, ALaterSheetReplacesFramesOfTheSameName) {
     loadSheet("two.plist", {{"same.png", "{{4,4},{3,3}}", false, "{0,0}", "", ""}});
     ASSERT_NE(cache->getSpriteFrameByName("same.png"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("same.png")->getRect(), engine::Rect(4, 4, 3, 3));
-    EXPECT_EQ(cache->getSpriteFrameCount(), 1u);
+    EXPECT_EQ(Peek::spriteFrameCount(*cache), 1u);
     cache->removeSpriteFrames();
-    EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
+    EXPECT_EQ(Peek::spriteFrameCount(*cache), 0u);
     EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(writablePath() + "one.plist"));
 }
 
@@ -371,11 +373,11 @@ TEST_F(SpriteFrameCacheTest, TheBundledSheetsLoadWithoutComplaint) {
         }
         SCOPED_TRACE(entry.path().string());
         auto* cache = SpriteFrameCache::getInstance();
-        const std::size_t before = cache->getSpriteFrameCount();
+        const std::size_t before = Peek::spriteFrameCount(*cache);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(cache->addSpriteFramesWithFile(entry.path().filename().string()));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_GT(cache->getSpriteFrameCount(), before);
+        EXPECT_GT(Peek::spriteFrameCount(*cache), before);
         ++loaded;
     }
     EXPECT_GT(loaded, 0);

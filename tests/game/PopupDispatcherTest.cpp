@@ -11,9 +11,12 @@
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/testing/Peek.h"
 #include "support/PopupFixture.h"
 
 namespace {
+
+using engine::testing::Peek;
 
 using popuptest::DelegateScene;
 using popuptest::pointNear;
@@ -33,7 +36,7 @@ class PopupDispatcherTest : public PopupFixture {
 TEST_F(PopupDispatcherTest, StartsEmptyAndIsNeverLeftToThePool) {
     PopupDispatcher* dispatcher = popups();
     EXPECT_EQ(dispatcher, PopupDispatcher::getInstance());
-    EXPECT_FALSE(engine::AutoreleasePool::getInstance().contains(dispatcher));
+    EXPECT_FALSE(Peek::inAutoreleasePool(dispatcher));
     EXPECT_FALSE(dispatcher->isPopupShowing());
     EXPECT_EQ(dispatcher->getPopupState(), PopupStateNone);
     EXPECT_EQ(dispatcher->getDelegateScene(), nullptr);

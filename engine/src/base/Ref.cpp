@@ -1,8 +1,6 @@
 // Intrusive reference counting and the per-frame autorelease pool.
 #include "engine/base/Ref.h"
 
-#include <algorithm>
-
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -44,10 +42,6 @@ void AutoreleasePool::drain() {
     for (Ref* object : batch) {
         object->release();
     }
-}
-
-bool AutoreleasePool::contains(const Ref* object) const {
-    return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
 }
 
 }  // namespace engine

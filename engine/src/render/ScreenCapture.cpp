@@ -17,6 +17,7 @@
 #include "engine/scene/SceneHost.h"
 #include "engine/storage/FileUtils.h"
 #include "image/PngWriter.h"
+#include "render/CapturesInProgress.h"
 
 namespace engine::utils {
 

@@ -103,10 +103,6 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     });
 }
 
-void TextureCache::removeTexture(Texture2D* texture) {
-    removeEntriesIf([texture](const Entry& e) { return e.texture == texture; });
-}
-
 void TextureCache::removeEntriesIf(const std::function<bool(const Entry&)>& matches) {
     // Matching entries leave the list before they are released: a texture may die on release.
     auto firstRemoved = std::stable_partition(textures_.begin(), textures_.end(),

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Node.h"
+#include "engine/testing/Peek.h"
 #include "support/CoreTestSupport.h"
 
 using namespace engine;
+using engine::testing::Peek;
 using enginetest::CoreTest;
 
 namespace {
@@ -53,10 +55,10 @@ TEST_F(RefTest, DrainReleasesAutoreleasedObjectsAndDefersThoseAddedWhileDraining
     auto* late = new Counted(&alive);
     auto* first = new Counted(&alive, late);
     first->autorelease();
-    EXPECT_TRUE(AutoreleasePool::getInstance().contains(first));
+    EXPECT_TRUE(Peek::inAutoreleasePool(first));
     AutoreleasePool::getInstance().drain();
     EXPECT_EQ(alive, 1) << "the object autoreleased during the drain waits";
-    EXPECT_TRUE(AutoreleasePool::getInstance().contains(late));
+    EXPECT_TRUE(Peek::inAutoreleasePool(late));
     AutoreleasePool::getInstance().drain();
     EXPECT_EQ(alive, 0);
 }
@@ -64,7 +66,7 @@ TEST_F(RefTest, DrainReleasesAutoreleasedObjectsAndDefersThoseAddedWhileDraining
 TEST_F(RefTest, FactoriesAutoreleaseAndFailedSetUpYieldsNull) {
     Node* node = Node::create();
     EXPECT_EQ(node->getReferenceCount(), 1u);
-    EXPECT_TRUE(AutoreleasePool::getInstance().contains(node));
+    EXPECT_TRUE(Peek::inAutoreleasePool(node));
     EXPECT_EQ(createAndInit<FailingNode>(), nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "engine/testing/Peek.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -30,6 +31,7 @@ using engine::Color4F;
 using engine::ParticleSystem;
 using engine::Point;
 using engine::Size;
+using engine::testing::Peek;
 using enginetest::CapturedImage;
 using enginetest::colorNear;
 
@@ -593,7 +595,7 @@ TEST_F(ParticleSystemTest, AllParticlesGoOutInOneBatch) {
     show(sun, Point(200.f, 150.f));
     stepFrames(60);
     ASSERT_GT(sun->getParticleCount(), 100);
-    EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 1);
+    EXPECT_EQ(Peek::drawCallsLastFrame(context().getRenderer()), 1);
 }
 
 TEST_F(ParticleSystemTest, OpacityAndColourTintTheParticles) {

@@ -15,6 +15,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/testing/Peek.h"
 #include "support/QuadFixture.h"
 
 namespace {
@@ -24,6 +25,7 @@ using engine::Color4B;
 using engine::Rect;
 using engine::Renderer;
 using engine::Size;
+using engine::testing::Peek;
 using enginetest::colorNear;
 using enginetest::DrawingNode;
 using enginetest::drawRect;
@@ -80,7 +82,7 @@ TEST_F(RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
             }));
         }
         stepFrames(1);
-        EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), c.drawCalls);
+        EXPECT_EQ(Peek::drawCallsLastFrame(context().getRenderer()), c.drawCalls);
     }
 }
 
@@ -93,7 +95,7 @@ TEST_F(RendererTest, AQuadWithANonFinitePositionIsDroppedAlone) {
     });
     EXPECT_TRUE(colorNear(image.pixelAt(4, 4), kRed));
     EXPECT_TRUE(colorNear(image.pixelAt(20, 20), kBlue));
-    EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 1);
+    EXPECT_EQ(Peek::drawCallsLastFrame(context().getRenderer()), 1);
 }
 
 // --- Coordinates ----------------------------------------------------------------------------
@@ -233,8 +235,8 @@ class SoftwareRendererTest : public RendererTest {
 };
 
 TEST_F(SoftwareRendererTest, DrawsBlendsAndClipsLikeTheAcceleratedOne) {
-    EXPECT_FALSE(context().isAccelerated());
-    EXPECT_FALSE(context().getRenderer().supportsCustomBlending());
+    EXPECT_FALSE(Peek::isAccelerated(context()));
+    EXPECT_FALSE(Peek::supportsCustomBlending(context().getRenderer()));
     // SDL's software blending knows alpha and additive blending exactly.
     for (const BlendCase& c : {kBlendCases[0], kBlendCases[1]}) {
         SCOPED_TRACE(c.name);

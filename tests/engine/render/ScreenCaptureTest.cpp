@@ -15,12 +15,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/testing/Peek.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
 
 using engine::Color4B;
 using engine::Size;
+using engine::testing::Peek;
 using enginetest::colorNear;
 
 constexpr Color4B kBlack{0, 0, 0, 255};
@@ -79,14 +81,14 @@ TEST_F(ScreenCaptureTest, TheNextFrameLandsInTheWritableFolder) {
     showSquare();
     capture("Capture0.png");
     EXPECT_EQ(outcome_.calls, 0) << "nothing happens before the frame is drawn";
-    EXPECT_EQ(engine::utils::capturesInProgress(), 1);
+    EXPECT_EQ(Peek::capturesInProgress(), 1);
     square_->setPosition(20.f, 12.f);  // what the next frame shows is what gets captured
     stepFrames(1);
     square_->setPosition(36.f, 20.f);  // and not what the frames after it show
     stepFramesUntilWritten();
 
     ASSERT_EQ(outcome_.calls, 1);
-    EXPECT_EQ(engine::utils::capturesInProgress(), 0);
+    EXPECT_EQ(Peek::capturesInProgress(), 0);
     EXPECT_TRUE(outcome_.succeeded);
     EXPECT_EQ(outcome_.path, writablePath() + "Capture0.png");
     auto image = enginetest::CapturedImage::load(outcome_.path);
@@ -296,7 +298,7 @@ TEST_F(LargeScreenCaptureTest, IsWrittenOverTheFollowingFramesAndShowsTheCapture
     const std::string path = writablePath() + "large.png";
     EXPECT_EQ(outcome_.calls, 0) << "the frame that is captured does not write it all";
     EXPECT_FALSE(exists(path)) << "no half-written file under the real name";
-    EXPECT_EQ(engine::utils::capturesInProgress(), 1);
+    EXPECT_EQ(Peek::capturesInProgress(), 1);
 
     square_->setPosition(300.f, 500.f);
     stepFrames(engine::utils::kCaptureFramesAtMost);
@@ -322,7 +324,7 @@ TEST_F(LargeScreenCaptureTest, WhatIsStillBeingWrittenCanBeFinishedAtOnce) {
     EXPECT_EQ(outcome_.path, writablePath() + "second.png");
     EXPECT_TRUE(enginetest::CapturedImage::load(writablePath() + "first.png").valid());
     EXPECT_TRUE(enginetest::CapturedImage::load(writablePath() + "second.png").valid());
-    EXPECT_EQ(engine::utils::capturesInProgress(), 0);
+    EXPECT_EQ(Peek::capturesInProgress(), 0);
     stepFrames(2);
     EXPECT_EQ(outcome_.calls, 2);
 }

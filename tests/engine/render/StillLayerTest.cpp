@@ -18,6 +18,7 @@
 #include "engine/sprites/RenderTexture.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
+#include "engine/testing/Peek.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 using engine::Color4B;
 using engine::Point;
 using engine::Size;
+using engine::testing::Peek;
 
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
@@ -142,7 +144,7 @@ class StillLayerTest : public enginetest::HeadlessFixture {
                 frames.push_back(std::move(rgb));
             }
             if (reused) {
-                reused->push_back(context().getRenderer().getStillQuadsLastFrame());
+                reused->push_back(Peek::stillQuadsLastFrame(context().getRenderer()));
             }
         }
         return frames;
@@ -150,7 +152,7 @@ class StillLayerTest : public enginetest::HeadlessFixture {
 };
 
 TEST_F(StillLayerTest, FramesMatchTheOnesDrawnThePlainWay) {
-    ASSERT_TRUE(context().getRenderer().supportsCustomBlending()) << "needs the GL renderer";
+    ASSERT_TRUE(Peek::supportsCustomBlending(context().getRenderer())) << "needs the GL renderer";
     const std::vector<Step> steps = {
         {"first frame", nullptr, false},
         {"a few frames alike are not enough", nullptr, false, 3},
@@ -248,13 +250,13 @@ TEST_F(StillLayerTest, AnotherPlateOfTheSameColourKeepsTheLayer) {
     for (int i = 0; i < kSettle; ++i) {
         context().drawScene(stage.scene);
     }
-    const std::size_t held = context().getRenderer().getStillQuadsLastFrame();
+    const std::size_t held = Peek::stillQuadsLastFrame(context().getRenderer());
     stage.dimming->setSpriteFrame(engine::SpriteFrame::createWithTexture(
         picture("plate-pressed.png", 4, 4, [](int, int) { return Color4B(0, 0, 0, 255); })));
     stage.dimming->setScale(float(kWidth) / 4.f, float(kHeight) / 4.f);
     context().drawScene(stage.scene);
     EXPECT_GT(held, 2u);
-    EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), held);
+    EXPECT_EQ(Peek::stillQuadsLastFrame(context().getRenderer()), held);
 }
 
 // A frame that draws what the last one drew draws nothing: the target already shows it. One
@@ -268,12 +270,12 @@ TEST_F(StillLayerTest, AFrameDrawsOnlyWhereItDiffersFromTheLastOne) {
     for (int i = 0; i < 2 * kSettle; ++i) {
         context().drawScene(stage.scene);
     }
-    EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u);
+    EXPECT_GT(Peek::stillQuadsLastFrame(context().getRenderer()), 0u);
     context().drawScene(stage.scene);
-    EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 0);
+    EXPECT_EQ(Peek::drawCallsLastFrame(context().getRenderer()), 0);
     stage.cat->setPosition(Point(100.f, 70.f));
     context().drawScene(stage.scene);
-    const int aroundTheCat = context().getRenderer().getDrawCallsLastFrame();
+    const int aroundTheCat = Peek::drawCallsLastFrame(context().getRenderer());
     EXPECT_GT(aroundTheCat, 0);
     EXPECT_LE(aroundTheCat, 8) << "the cat's tiles: the room, the cat, the plate, the card";
 }
@@ -302,7 +304,7 @@ TEST_F(StillLayerTest, TheFrameUnderTheCardOnTopIsComposedAhead) {
         top->removeFromParent();
         context().drawScene(stage.scene);
         if (fast) {
-            EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 1)
+            EXPECT_EQ(Peek::drawCallsLastFrame(context().getRenderer()), 1)
                 << "one copy of what was composed, where the card was";
         }
         engine::FramePixels pixels;
@@ -321,7 +323,7 @@ TEST_F(StillLayerTest, TheFrameUnderTheCardOnTopIsComposedAhead) {
             context().drawScene(stage.scene);
         }
         if (fast) {
-            EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u);
+            EXPECT_GT(Peek::stillQuadsLastFrame(context().getRenderer()), 0u);
         }
         return std::make_pair(ready, rgb);
     };
@@ -337,17 +339,17 @@ TEST_F(StillLayerTest, ThePlainWayAndAResetTakeNothingFromTheLayer) {
     context().getRenderer().setReusesStillStart(false);
     for (int i = 0; i < 3; ++i) {
         context().drawScene(stage.scene);
-        EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), 0u);
+        EXPECT_EQ(Peek::stillQuadsLastFrame(context().getRenderer()), 0u);
     }
     context().getRenderer().setReusesStillStart(true);
     for (int i = 0; i < kSettle; ++i) {
         context().drawScene(stage.scene);
     }
-    EXPECT_GT(context().getRenderer().getStillQuadsLastFrame(), 0u);
+    EXPECT_GT(Peek::stillQuadsLastFrame(context().getRenderer()), 0u);
     // Render targets that lost their pixels (a driver reset) are not counted on.
     context().getRenderer().forgetTargetPixels();
     context().drawScene(stage.scene);
-    EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), 0u);
+    EXPECT_EQ(Peek::stillQuadsLastFrame(context().getRenderer()), 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/testing/Peek.h"
 #include "support/QuadFixture.h"
 
 namespace {
@@ -22,6 +23,7 @@ using engine::Color4B;
 using engine::Rect;
 using engine::Renderer;
 using engine::Size;
+using engine::testing::Peek;
 using enginetest::colorNear;
 using enginetest::drawRect;
 using enginetest::kBlack;
@@ -178,7 +180,7 @@ TEST_F(Texture2DTest, FramesDrawnOnlyWhenCapturedKeepNothingAhead) {
     for (int i = 0; i < 10; ++i) {
         context().requestDraw();
         stepFrames(1);
-        EXPECT_EQ(context().getRenderer().getStillQuadsLastFrame(), 0u);
+        EXPECT_EQ(Peek::stillQuadsLastFrame(context().getRenderer()), 0u);
     }
     ASSERT_TRUE(kept->isUploaded());
     sprite->removeFromParent();

@@ -13,6 +13,7 @@
 #include "engine/sprites/Animation.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
+#include "engine/testing/Peek.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -22,6 +23,7 @@ using engine::Color4B;
 using engine::Point;
 using engine::Size;
 using engine::Sprite;
+using engine::testing::Peek;
 using enginetest::colorNear;
 
 constexpr Color4B kRed{255, 0, 0, 255};
@@ -335,7 +337,7 @@ TEST_F(SpriteTest, SpritesOfOneSheetDrawInOneCall) {
         (i % 2 ? batch : static_cast<engine::Node*>(scene))->addChild(sprite);
     }
     stepFrames(1);
-    EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 1);
+    EXPECT_EQ(Peek::drawCallsLastFrame(context().getRenderer()), 1);
 
     // A sprite of another texture, then one more of the sheet: three runs.
     ASSERT_TRUE(
@@ -343,7 +345,7 @@ TEST_F(SpriteTest, SpritesOfOneSheetDrawInOneCall) {
     scene->addChild(Sprite::create(writablePath() + "dot.png"));
     scene->addChild(Sprite::createWithSpriteFrameName("plain.png"));
     stepFrames(1);
-    EXPECT_EQ(context().getRenderer().getDrawCallsLastFrame(), 3);
+    EXPECT_EQ(Peek::drawCallsLastFrame(context().getRenderer()), 3);
 }
 
 // --- Frame animations -----------------------------------------------------------------------

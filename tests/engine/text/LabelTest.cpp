@@ -9,6 +9,7 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/testing/Peek.h"
 #include "engine/text/Label.h"
 #include "support/HeadlessFixture.h"
 
@@ -22,6 +23,7 @@ using engine::Rect;
 using engine::Size;
 using engine::TextHAlignment;
 using engine::TextVAlignment;
+using engine::testing::Peek;
 using enginetest::CapturedImage;
 using enginetest::colorNear;
 
@@ -63,7 +65,7 @@ class LabelTest : public enginetest::HeadlessFixture {
 
     void TearDown() override {
         HeadlessFixture::TearDown();
-        Label::purgeCachedFonts();
+        Peek::purgeCachedFonts();
     }
 
     // A label alone in the running scene, its box's bottom-left corner at (x, y).
@@ -333,21 +335,21 @@ TEST_F(LabelTest, EmptyTextDrawsNothing) {
 TEST_F(LabelTest, RendersOnlyWhenTextOrStyleChanges) {
     Label* label = showLabel("10", 70.f);
     stepFrames(5);
-    EXPECT_EQ(label->getRenderCount(), 1);
+    EXPECT_EQ(Peek::renderCount(*label), 1);
 
     label->setString("10");
     label->setColor(Color3B::RED);
     label->setOpacity(200);
     label->setPosition(60.f, 60.f);
     stepFrames(5);
-    EXPECT_EQ(label->getRenderCount(), 1) << "same text, node colour, opacity, position";
+    EXPECT_EQ(Peek::renderCount(*label), 1) << "same text, node colour, opacity, position";
 
     int expected = 1;
     auto change = [&](const char* what, auto&& edit) {
         edit();
         stepFrames(3);
         ++expected;
-        EXPECT_EQ(label->getRenderCount(), expected) << what;
+        EXPECT_EQ(Peek::renderCount(*label), expected) << what;
     };
     change("text", [&] { label->setString("9"); });
     change("text colour", [&] { label->setTextColor(Color4B(10, 20, 30, 255)); });
@@ -368,22 +370,22 @@ TEST_F(LabelTest, PulsingDoesNotRenderEveryFrame) {
         label->setScale(s * (0.85f + 0.15f * phase));
         stepFrames(1);
     }
-    EXPECT_LE(label->getRenderCount(), 3);
-    int settled = label->getRenderCount();
+    EXPECT_LE(Peek::renderCount(*label), 3);
+    int settled = Peek::renderCount(*label);
     for (int frame = 0; frame < 120; ++frame) {
         label->setScale(s * (0.85f + 0.15f * (0.5f - 0.5f * std::cos(frame * 0.1f))));
         stepFrames(1);
     }
-    EXPECT_EQ(label->getRenderCount(), settled);
+    EXPECT_EQ(Peek::renderCount(*label), settled);
 }
 
 TEST_F(LabelTest, ShownMuchLargerItRendersOnceAtTheNewSize) {
     Label* label =
         showLabel("H", 20.f, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP, 100.f, 40.f);
-    EXPECT_EQ(label->getRenderCount(), 1);
+    EXPECT_EQ(Peek::renderCount(*label), 1);
     label->setScale(6.f);
     stepFrames(10);
-    EXPECT_EQ(label->getRenderCount(), 2);
+    EXPECT_EQ(Peek::renderCount(*label), 2);
     EXPECT_EQ(label->getContentSize(), measure("H", 20.f)) << "units stay the game's";
 
     // Sharp: across a stem's edge the text goes from dark to bright within a pixel or two,
@@ -405,7 +407,7 @@ TEST_F(LabelTest, ShownMuchLargerItRendersOnceAtTheNewSize) {
     stepFrames(3);
     label->setScale(6.f);
     stepFrames(3);
-    EXPECT_EQ(label->getRenderCount(), 3);
+    EXPECT_EQ(Peek::renderCount(*label), 3);
 }
 
 TEST_F(LabelTest, ParentScaleCountsAsShownSize) {
@@ -415,13 +417,13 @@ TEST_F(LabelTest, ParentScaleCountsAsShownSize) {
     Label* label = Label::createWithSystemFont("5", "Arial", 30.f);
     holder->addChild(label);
     stepFrames(2);
-    EXPECT_EQ(label->getRenderCount(), 1);
+    EXPECT_EQ(Peek::renderCount(*label), 1);
     holder->setScale(1.1f);
     stepFrames(2);
-    EXPECT_EQ(label->getRenderCount(), 1);
+    EXPECT_EQ(Peek::renderCount(*label), 1);
     holder->setScale(2.f);
     stepFrames(2);
-    EXPECT_EQ(label->getRenderCount(), 2);
+    EXPECT_EQ(Peek::renderCount(*label), 2);
 }
 
 // The size a label renders at follows the frames the game ran, drawn or not: a window draws
@@ -461,11 +463,11 @@ TEST_F(LabelTest, UpdateContentLeavesRenderingToTheDrawAndHiddenLabelsNeverRende
     const float plain = label->getContentSize().width;
     label->enableStroke(engine::Color3B(0, 0, 0), 4.f);
     label->updateContent();
-    EXPECT_EQ(label->getRenderCount(), 0);
+    EXPECT_EQ(Peek::renderCount(*label), 0);
     EXPECT_FLOAT_EQ(label->getContentSize().width, plain + 8.f) << "the stroke is laid out";
     shown->addChild(label);
     captureTo("label.png");
-    EXPECT_EQ(label->getRenderCount(), 1);
+    EXPECT_EQ(Peek::renderCount(*label), 1);
 
     // A transparent label (the game keeps two) is laid out but never rendered.
     engine::Scene* scene = runNewScene();
@@ -476,7 +478,7 @@ TEST_F(LabelTest, UpdateContentLeavesRenderingToTheDrawAndHiddenLabelsNeverRende
         hidden->setString(std::to_string(i));
         stepFrames(1);
     }
-    EXPECT_EQ(hidden->getRenderCount(), 0);
+    EXPECT_EQ(Peek::renderCount(*hidden), 0);
     EXPECT_GT(hidden->getContentSize().width, 0.f);
 }
 

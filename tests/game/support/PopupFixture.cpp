@@ -12,6 +12,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/testing/Peek.h"
 
 namespace popuptest {
 
@@ -87,7 +88,7 @@ void PopupFixture::TearDown() {
     engine::SettingsStore::destroyInstance();
     ScreenManager::destroyInstance();
     ScaleManager::destroyInstance();
-    engine::Label::purgeCachedFonts();
+    engine::testing::Peek::purgeCachedFonts();
 }
 
 void PopupFixture::runScene(engine::Scene* scene) {

@@ -10,6 +10,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/testing/Peek.h"
 #include "engine/text/Label.h"
 
 namespace uitest {
@@ -144,7 +145,7 @@ void UIToolkitFixture::SetUp() {
 void UIToolkitFixture::TearDown() {
     scene_ = nullptr;
     enginetest::releaseRenderContext(context_);
-    engine::Label::purgeCachedFonts();
+    engine::testing::Peek::purgeCachedFonts();
     ScaleManager::destroyInstance();
     ScreenManager::destroyInstance();
     std::error_code ignored;

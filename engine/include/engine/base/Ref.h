@@ -7,6 +7,10 @@
 
 namespace engine {
 
+namespace testing {
+struct Peek;
+}
+
 // Objects start with one reference owned by their creator. create() factories hand that
 // reference to the current pool (autorelease), so an object nobody retains dies at frame end.
 class Ref {
@@ -49,10 +53,11 @@ class AutoreleasePool {
     void addObject(Ref* object);
     // Releases every object added so far; objects added while draining wait for the next drain.
     void drain();
-    bool contains(const Ref* object) const;
     std::size_t size() const { return objects_.size(); }
 
   private:
+    friend struct testing::Peek;
+
     std::vector<Ref*> objects_;
 };
 

@@ -18,6 +18,10 @@ struct SDL_Texture;
 
 namespace engine {
 
+namespace testing {
+struct Peek;
+}
+
 class Node;
 class Renderer;
 class Scene;
@@ -59,8 +63,6 @@ class RenderContext {
     SDL_Renderer* getSDLRenderer() const { return sdlRenderer_; }
     SDL_Window* getWindow() const { return window_; }
     const Size& getScreenSize() const { return screenSize_; }
-    // False when running on SDL's software renderer.
-    bool isAccelerated() const { return accelerated_; }
 
     // Makes this the Director's renderer and draw hook (drawing the running scene every frame).
     // The destructor uninstalls it when it is still installed.
@@ -114,6 +116,8 @@ class RenderContext {
     const Color4B& getClearColor() const { return clearColor_; }
 
   private:
+    friend struct testing::Peek;
+
     RenderContext() = default;
     bool initRenderer(SDL_Window* window, bool vsync);
     void drawHook(Scene* scene);

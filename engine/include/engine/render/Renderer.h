@@ -23,6 +23,9 @@ struct PendingQuad;
 class QuadBatch;
 class StillLayer;
 struct FrameTarget;
+namespace testing {
+struct Peek;
+}
 
 // Corners in scene space: bottom-left, bottom-right, top-left, top-right; uv in 0..1 per corner,
 // in the texture's own orientation (v = 0 is the top row of the image).
@@ -71,21 +74,9 @@ class Renderer {
     // The size scene coordinates are flipped against: the top target's, else the screen's.
     Size getTargetSize() const;
 
-    int getDrawCallsLastFrame() const;
     int getDrawCallsThisFrame() const;
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     const Size& getScreenSize() const { return screenSize_; }
-    // Copies of the batches flushed between startRecording and stopRecording, so a benchmark
-    // can replay the very same geometry straight through SDL.
-    struct RecordedBatch {
-        SDL_Texture* texture = nullptr;
-        int sdlBlendMode = 0;                // an SDL_BlendMode
-        std::vector<std::uint8_t> vertices;  // SDL_Vertex records
-        int vertexCount = 0;
-        std::vector<int> indices;
-    };
-    void startRecording();
-    std::vector<RecordedBatch> stopRecording();
 
     // The start of a frame that draws what the last frame started with (a full-screen
     // background, and under a modal overlay the whole scene behind it) is kept drawn in a texture
@@ -112,14 +103,10 @@ class Renderer {
     bool composedAheadReady() const;
     // The last frame drew under a quarter of a screen: the next has time for work ahead.
     bool lastFrameDrewLittle() const;
-    // How many quads the last frame took from the kept start (0 when it drew them all).
-    std::size_t getStillQuadsLastFrame() const { return stillQuadsLastFrame_; }
-
-    // False on SDL's software renderer, whose blending knows only SDL's built-in modes; custom
-    // blend functions are then approximated by the nearest one.
-    bool supportsCustomBlending() const { return customBlending_; }
 
   private:
+    friend struct testing::Peek;
+
     FrameTarget frameTarget() const;
     void workWhileIdle();
     void applyStillLayerSwitch();

@@ -22,9 +22,6 @@ void captureScreen(std::function<void(bool succeeded, const std::string& fullPat
 // about to end (the Director does it when it is destroyed).
 void finishPendingCaptures();
 
-// Captures asked for whose callback has not been called yet.
-int capturesInProgress();
-
 inline constexpr std::chrono::microseconds kCaptureTimePerFrame{2000};
 inline constexpr int kCaptureFramesAtMost = 30;
 

@@ -20,6 +20,10 @@ struct SDL_Renderer;
 
 namespace engine {
 
+namespace testing {
+struct Peek;
+}
+
 class Texture2D : public Ref {
   public:
     // Every create function hands back an autoreleased texture (retain it to keep it), or null.
@@ -135,9 +139,7 @@ class TextureCache {
     // file can be found or dropped by either.
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
-    void removeTexture(Texture2D* texture);
     void removeAllTextures();
-    std::size_t getTextureCount() const { return textures_.size(); }
     // Called once a frame: pictures from files that no node uses any more give their GPU memory
     // back (they stay in the cache, and come back from their files when used again). The
     // pictures shown once, a background left behind, a closed overlay's panel would otherwise
@@ -162,6 +164,8 @@ class TextureCache {
     static constexpr std::chrono::microseconds kKeptPictureTimeQuietFrame{2000};
 
   private:
+    friend struct testing::Peek;
+
     TextureCache() = default;
     ~TextureCache();
     struct Entry {

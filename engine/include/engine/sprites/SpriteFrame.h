@@ -19,6 +19,10 @@
 
 namespace engine {
 
+namespace testing {
+struct Peek;
+}
+
 class Texture2D;
 
 class SpriteFrame : public Ref {
@@ -64,12 +68,13 @@ class SpriteFrameCache {
     // Null (reported once per name) when absent.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeSpriteFrames();
-    std::size_t getSpriteFrameCount() const { return frames_.size(); }
 
     // Sheets larger than this many frames are refused.
     static constexpr std::size_t kMaxFramesPerSheet = 1u << 16;
 
   private:
+    friend struct testing::Peek;
+
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     std::unordered_map<std::string, SpriteFrame*> frames_;  // retained

@@ -16,6 +16,9 @@
 namespace engine {
 
 class Texture2D;
+namespace testing {
+struct Peek;
+}
 
 class Label : public Node {
   public:
@@ -58,15 +61,10 @@ class Label : public Node {
     // Brings the label up to date with every change made so far: its content size already is;
     // its texture is rendered when next drawn, at the size it is shown.
     void updateContent();
-    // How many times the texture was rendered (tests check it does not happen every frame).
-    int getRenderCount() const { return renderCount_; }
     // The size the current text needs at the current font size, ignoring the box (outline
     // included). The second form measures at another font size without changing the label.
     Size measureText() const;
     Size measureText(float fontSize) const;
-
-    // Closes every cached font (tests, process exit); fonts reopen on next use.
-    static void purgeCachedFonts();
 
     // Called once a frame, whether it is drawn or not: every label of the running scene that
     // would be drawn settles the size its texture is rendered at from the size it is shown at
@@ -78,6 +76,8 @@ class Label : public Node {
     void describe(NodeDescription& out) const override;
 
   protected:
+    friend struct testing::Peek;
+
     Label();
     // Lays the text out again (content size) and asks for a new rendering.
     void markDirty();

@@ -139,8 +139,8 @@ void QuadBatch::drawBatch() {
         mode = builtInBlendMode(blend_);
         setMode(mode);
     }
-    if (recording_) {
-        record(mode);
+    if (observer_) {
+        observer_(texture_, mode, vertices_, indices_);
     }
     if (SDL_RenderGeometry(sdl_, texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
                            int(indices_.size())) != 0) {
@@ -153,27 +153,6 @@ void QuadBatch::drawBatch() {
     ++counts_.drawCallsThisFrame;
     vertices_.clear();
     indices_.clear();
-}
-
-void QuadBatch::startRecording() {
-    recording_ = true;
-    recorded_.clear();
-}
-
-std::vector<Renderer::RecordedBatch> QuadBatch::stopRecording() {
-    recording_ = false;
-    return std::move(recorded_);
-}
-
-void QuadBatch::record(int sdlBlendMode) {
-    Renderer::RecordedBatch copy;
-    copy.texture = texture_;
-    copy.sdlBlendMode = sdlBlendMode;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(vertices_.data());
-    copy.vertices.assign(bytes, bytes + vertices_.size() * sizeof(SDL_Vertex));
-    copy.vertexCount = int(vertices_.size());
-    copy.indices = indices_;
-    recorded_.push_back(std::move(copy));
 }
 
 // --- Drawing a run ---------------------------------------------------------------------------

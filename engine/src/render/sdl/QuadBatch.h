@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,12 @@ class QuadBatch {
     }
     Counts& counts() { return counts_; }
 
-    void startRecording();
-    std::vector<Renderer::RecordedBatch> stopRecording();
+    // Told of each batch just before it goes to the driver, with the blend mode it goes with
+    // (a benchmark records them to replay); null stops it.
+    using BatchObserver = std::function<void(SDL_Texture* texture, int sdlBlendMode,
+                                             const std::vector<SDL_Vertex>& vertices,
+                                             const std::vector<int>& indices)>;
+    void setBatchObserver(BatchObserver observer) { observer_ = std::move(observer); }
 
   private:
     bool accepts(SDL_Texture* texture, const BlendFunc& blend, bool opaque) const {
@@ -64,7 +69,6 @@ class QuadBatch {
     }
     bool isDirectCopy(const PendingQuad& quad) const;
     void copyQueuedCopies();
-    void record(int sdlBlendMode);
 
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<TextureCopier> copier_;
@@ -85,8 +89,7 @@ class QuadBatch {
     std::vector<PendingQuad> copies_;   // direct copies waiting to go to the driver together
     std::vector<SDL_Rect> copyRects_;   // scratch of the copies
 
-    bool recording_ = false;
-    std::vector<Renderer::RecordedBatch> recorded_;
+    BatchObserver observer_;
 };
 
 }  // namespace engine

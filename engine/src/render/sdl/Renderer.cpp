@@ -234,20 +234,8 @@ void Renderer::flush() {
     batch_->drawPending();
 }
 
-int Renderer::getDrawCallsLastFrame() const {
-    return batch_->counts().drawCallsLastFrame;
-}
-
 int Renderer::getDrawCallsThisFrame() const {
     return batch_->counts().drawCallsThisFrame;
-}
-
-void Renderer::startRecording() {
-    batch_->startRecording();
-}
-
-std::vector<Renderer::RecordedBatch> Renderer::stopRecording() {
-    return batch_->stopRecording();
 }
 
 // --- Switches -------------------------------------------------------------------------------

@@ -141,10 +141,6 @@ Label::~Label() {
     }
 }
 
-void Label::purgeCachedFonts() {
-    FontRegistry::destroyInstance();
-}
-
 // --- Setters --------------------------------------------------------------------------------
 
 void Label::setString(const std::string& text) {
