@@ -11,6 +11,7 @@ namespace runner {
 
 class BrowserFrontEnd : public WindowFrontEnd {
   public:
+    using WindowFrontEnd::WindowFrontEnd;
     // Hands the step to the browser and never returns: the runner and everything it holds on
     // the stack stay alive for as long as the page runs.
     void runLoop(const FrameStep& step) override;
