@@ -24,6 +24,8 @@ runner::Program gameProgram() {
     program.defaultDevice = engine::Size(ScaleManager::kDesignWidth, ScaleManager::kDesignHeight);
     program.keys = "MS";
     program.keysHelp = "M music on or off, S sound effects on or off";
+    program.installedAssets = ZELLIVAN_INSTALLED_ASSETS;
+    program.sourceAssets = ZELLIVAN_ASSETS_DIR;
     return program;
 }
 

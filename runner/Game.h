@@ -32,6 +32,10 @@ struct Program {
     engine::Size defaultDevice;  // the screen when --device does not say
     std::string keys;            // the letters the window, scripts and recordings accept
     std::string keysHelp;        // what they do, for the --help footer
+    // Where the game's files are when --assets does not say: installed, relative to the
+    // program's own folder; else the source tree's (a build that was never installed).
+    std::string installedAssets;
+    std::string sourceAssets;
 };
 
 struct Game {

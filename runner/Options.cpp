@@ -270,11 +270,12 @@ std::string defaultDataDir(const std::string& programName, const char* xdgDataHo
     return {};
 }
 
-std::string findAssetsDir(const std::string& executableDir, const std::string& sourceAssets) {
+std::string findAssetsDir(const std::string& executableDir, const std::string& installedAssets,
+                          const std::string& sourceAssets) {
     std::vector<std::string> candidates;
     if (!executableDir.empty()) {
         candidates.push_back(
-            (std::filesystem::path(executableDir) / ZELLIVAN_INSTALLED_ASSETS).lexically_normal());
+            (std::filesystem::path(executableDir) / installedAssets).lexically_normal());
         candidates.push_back(executableDir + "/assets");
     }
     candidates.push_back(sourceAssets);
@@ -285,8 +286,8 @@ std::string findAssetsDir(const std::string& executableDir, const std::string& s
     return {};
 }
 
-std::string defaultAssetsDir() {
-    return findAssetsDir(executableDir(), ZELLIVAN_ASSETS_DIR);
+std::string defaultAssetsDir(const Program& program) {
+    return findAssetsDir(executableDir(), program.installedAssets, program.sourceAssets);
 }
 
 std::optional<int> parseOptions(int argc, const char* const* argv, const Program& program,
@@ -335,7 +336,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, const Program
             defaultDataDir(program.name, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     }
     if (options.assetsDir.empty())
-        options.assetsDir = defaultAssetsDir();
+        options.assetsDir = defaultAssetsDir(program);
     return std::nullopt;
 }
 

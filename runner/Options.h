@@ -65,10 +65,11 @@ std::string defaultDataDir(const std::string& programName, const char* xdgDataHo
                            const char* home);
 
 // Where the game's files are when --assets does not say: installed beside the program's own
-// folder (games/../share/games/<name>, as configured), else a folder "assets" beside the program (a
-// build tree), else the source tree the program was built from. The first that is a folder; "" when
-// none is.
-std::string findAssetsDir(const std::string& executableDir, const std::string& sourceAssets);
-std::string defaultAssetsDir();
+// folder (installedAssets from there, games/../share/games/<name> by default), else a folder
+// "assets" beside the program (a build tree), else the source tree the program was built
+// from. The first that is a folder; "" when none is.
+std::string findAssetsDir(const std::string& executableDir, const std::string& installedAssets,
+                          const std::string& sourceAssets);
+std::string defaultAssetsDir(const Program& program);
 
 }  // namespace runner

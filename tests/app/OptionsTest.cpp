@@ -204,7 +204,8 @@ TEST(Options, TheGamesFilesAreFoundFromWhereTheProgramIs) {
         auto inRoot = [&](const std::string& relative) {
             return relative.empty() ? std::string() : (caseRoot / relative).string();
         };
-        const std::string found = findAssetsDir(inRoot(c.programDir), inRoot(c.sourceAssets));
+        const std::string found =
+            findAssetsDir(inRoot(c.programDir), installed.string(), inRoot(c.sourceAssets));
         EXPECT_EQ(found, inRoot(c.expected)) << c.layout;
     }
     fs::remove_all(root);
