@@ -17,6 +17,7 @@ class BrowserFrontEnd : public WindowFrontEnd {
     void runLoop(const FrameStep& step) override;
 
   private:
+    void callPage(const char* hook) const;
     static void frameCallback(void* self);
     void frame();
     void runHiddenFrame();
