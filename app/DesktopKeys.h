@@ -12,7 +12,7 @@ inline constexpr const char* kKeyNoteName = "keyNote";
 // How long a note stays, fade included.
 inline constexpr float kKeyNoteSeconds = 1.5f;
 
-// key is one of kDesktopKeys (InputEvent.h); any other value does nothing.
+// key is one of the program's keys (gameProgram); any other value does nothing.
 void applyDesktopKey(char key);
 
 // "Music off", "Sound effects on", ... for the switch state after a press.

@@ -6,6 +6,8 @@
 
 namespace app {
 
+// Its name, words and defaults: what the runner says and where it keeps things.
+runner::Program gameProgram();
 runner::Game makeGame();
 
 }  // namespace app

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
                                      argv[1],    "--data-dir", data.c_str(),
                                      "--mute",   "--assets",   ZELLIVAN_ASSETS_DIR};
     runner::Options options;
-    if (auto exitCode = runner::parseOptions(static_cast<int>(args.size()), args.data(), options))
+    if (auto exitCode = runner::parseOptions(static_cast<int>(args.size()), args.data(),
+                                             app::gameProgram(), options))
         return *exitCode;
     runner::FrameStats asTheBrowser;
     runner::FrameStats withWait;

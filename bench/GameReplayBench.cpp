@@ -145,7 +145,8 @@ int runChild(bool drawEveryFrame, const std::string& recording, const std::strin
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
     runner::Options options;
-    if (auto exitCode = runner::parseOptions(static_cast<int>(argv.size()), argv.data(), options))
+    if (auto exitCode = runner::parseOptions(static_cast<int>(argv.size()), argv.data(),
+                                             app::gameProgram(), options))
         return *exitCode;
 
     Replay replay;

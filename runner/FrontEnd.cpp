@@ -1,6 +1,8 @@
 // FrontEnd: the choice between them, and what they share.
 #include "FrontEnd.h"
 
+#include <utility>
+
 #include "FramePacer.h"
 #include "HeadlessFrontEnd.h"
 #include "Options.h"
@@ -11,6 +13,8 @@
 #endif
 
 namespace runner {
+
+FrontEnd::FrontEnd(Program program) : program_(std::move(program)) {}
 
 FrontEnd::~FrontEnd() = default;
 
@@ -27,13 +31,13 @@ void FrontEnd::close() {
     context_.reset();
 }
 
-std::unique_ptr<FrontEnd> makeFrontEnd(const Options& options) {
+std::unique_ptr<FrontEnd> makeFrontEnd(const Options& options, const Program& program) {
     if (options.headless)
-        return std::make_unique<HeadlessFrontEnd>();
+        return std::make_unique<HeadlessFrontEnd>(program);
 #ifdef __EMSCRIPTEN__
-    return std::make_unique<BrowserFrontEnd>();
+    return std::make_unique<BrowserFrontEnd>(program);
 #else
-    return std::make_unique<WindowFrontEnd>();
+    return std::make_unique<WindowFrontEnd>(program);
 #endif
 }
 

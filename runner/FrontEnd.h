@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "Game.h"
+
 namespace engine {
 class RenderContext;
 }
@@ -20,6 +22,8 @@ using FrameStep = std::function<bool()>;
 
 class FrontEnd {
   public:
+    // The program's name starts its messages; its title is the window's first.
+    explicit FrontEnd(Program program);
     virtual ~FrontEnd();
 
     // Holds the video subsystem, makes the drawing context and installs it; false (with the
@@ -56,10 +60,11 @@ class FrontEnd {
     engine::RenderContext& context() { return *context_; }
 
   protected:
+    Program program_;
     std::unique_ptr<engine::RenderContext> context_;
 };
 
 // The window (in a page, the browser's), or headless when the options say so.
-std::unique_ptr<FrontEnd> makeFrontEnd(const Options& options);
+std::unique_ptr<FrontEnd> makeFrontEnd(const Options& options, const Program& program);
 
 }  // namespace runner

@@ -18,7 +18,7 @@ bool HeadlessFrontEnd::open(const Options& options, bool drawEveryFrame) {
         return false;
     context_ = engine::RenderContext::createHeadless(options.device);
     if (!context_) {
-        std::fprintf(stderr, "zellivan: cannot start headless drawing\n");
+        std::fprintf(stderr, "%s: cannot start headless drawing\n", program_.name.c_str());
         return false;
     }
     // Frames nobody sees are not drawn; a screen capture asks for its frame.

@@ -8,6 +8,7 @@ namespace runner {
 
 class HeadlessFrontEnd : public FrontEnd {
   public:
+    using FrontEnd::FrontEnd;
     bool open(const Options& options, bool drawEveryFrame) override;
     void configureAudio(const Options&) override {}
     std::unique_ptr<FrameDriver> clock(const Options& options) override;

@@ -49,12 +49,12 @@ std::string describe(const InputEvent& event) {
     return kindName(event.kind);
 }
 
-char desktopKey(int character) {
+char desktopKey(int character, const std::string& keys) {
     if (character >= 'a' && character <= 'z')
         character -= 'a' - 'A';
-    for (const char* key = kDesktopKeys; *key; ++key) {
-        if (character == *key)
-            return *key;
+    for (char key : keys) {
+        if (character == key)
+            return key;
     }
     return 0;
 }

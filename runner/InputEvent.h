@@ -12,7 +12,7 @@ struct InputEvent {
     Kind kind = Kind::Down;
     int touchId = 0;
     engine::Point point;  // view coordinates: device pixels, origin top-left
-    char key = 0;         // Key: one of kDesktopKeys
+    char key = 0;         // Key: one of the game's keys (Program::keys)
 
     bool isTouch() const { return kind <= Kind::Cancel; }
 };
@@ -24,10 +24,9 @@ std::string describe(const InputEvent& event);
 
 // The highest touch id scripts and recordings may use.
 inline constexpr int kMaxTouchId = 1000;
-// The keys the desktop runner acts on (M: music, S: sound effects), as scripts spell them.
-inline constexpr const char* kDesktopKeys = "MS";
-// 'm' or 'M' -> 'M'; 0 for a key the runner does not act on.
-char desktopKey(int character);
+// 'm' or 'M' -> 'M' when keys (upper case, as scripts spell them) holds it; 0 for a key the
+// game does not act on.
+char desktopKey(int character, const std::string& keys);
 
 // Coordinates further than this from the screen are certainly a mistake.
 inline constexpr double kMaxCoordinate = 1.0e6;

@@ -60,14 +60,22 @@ CLI::Validator valueRange(int minimum, int maximum) {
     return range;
 }
 
-void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouches) {
+// "750x1334"
+std::string deviceText(engine::Size size) {
+    return std::to_string(static_cast<int>(size.width)) + "x" +
+           std::to_string(static_cast<int>(size.height));
+}
+
+void addOptions(CLI::App& cli, const Program& program, Options& o, std::string& device,
+                bool& showTouches) {
     OptionGroup playing{cli, "Playing"};
     playing.option("--device", device, "WxH",
-                   "The phone screen to pretend to be, in pixels (default 750x1334)");
+                   "The phone screen to pretend to be, in pixels (default " +
+                       deviceText(program.defaultDevice) + ")");
     playing.flag("--mute", o.mute, "No sound");
     playing.path("--data-dir", o.dataDir, "DIR",
-                 "Where the best score, the settings and the screenshots are kept (default "
-                 "$XDG_DATA_HOME/zellivan or ~/.local/share/zellivan)");
+                 program.dataHelp + " (default $XDG_DATA_HOME/" + program.name +
+                     " or ~/.local/share/" + program.name + ")");
     playing.path("--assets", o.assetsDir, "DIR",
                  "Load the game's files from DIR (default: where the game is installed)");
 
@@ -105,15 +113,18 @@ void addOptions(CLI::App& cli, Options& o, std::string& device, bool& showTouche
     diagnostics.flag("--draw-every-frame", o.drawEveryFrame,
                      "Draw every frame, also one nobody sees (headless) or one that repeats "
                      "the last (a window)");
-    cli.set_version_flag("--version", versionLine(), "Print the version and exit")
+    cli.set_version_flag("--version", versionLine(program.name), "Print the version and exit")
         ->group(diagnostics.name);
     cli.set_help_flag("-h,--help", "Print this help and exit")->group(diagnostics.name);
 }
 
-constexpr const char* kHelpFooter =
-    "Keys in the window: M music on or off, S sound effects on or off, F11 full\n"
-    "screen, Escape quit.\n"
-    "\n"
+// The game's keys first, wrapped as the options' lines are.
+std::string keysFooter(const Program& program) {
+    return wrapWords("Keys in the window: " + program.keysHelp + ", F11 full screen, Escape quit.",
+                     HelpFormatter::kWidth);
+}
+
+constexpr const char* kExitStatusHelp =
     "Exit status:\n"
     "  0    the run ended as it should: the window was closed, or the script, the\n"
     "       replay or the games came to their end\n"
@@ -249,20 +260,22 @@ std::optional<engine::Size> parseDeviceSize(const std::string& text) {
     return engine::Size(static_cast<float>(*width), static_cast<float>(*height));
 }
 
-std::string defaultDataDir(const char* xdgDataHome, const char* home) {
+std::string defaultDataDir(const std::string& programName, const char* xdgDataHome,
+                           const char* home) {
     // Relative values of XDG variables are to be ignored.
     if (xdgDataHome && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + "/zellivan";
+        return std::string(xdgDataHome) + "/" + programName;
     if (home && home[0] != '\0')
-        return std::string(home) + "/.local/share/zellivan";
+        return std::string(home) + "/.local/share/" + programName;
     return {};
 }
 
-std::string findAssetsDir(const std::string& executableDir, const std::string& sourceAssets) {
+std::string findAssetsDir(const std::string& executableDir, const std::string& installedAssets,
+                          const std::string& sourceAssets) {
     std::vector<std::string> candidates;
     if (!executableDir.empty()) {
         candidates.push_back(
-            (std::filesystem::path(executableDir) / ZELLIVAN_INSTALLED_ASSETS).lexically_normal());
+            (std::filesystem::path(executableDir) / installedAssets).lexically_normal());
         candidates.push_back(executableDir + "/assets");
     }
     candidates.push_back(sourceAssets);
@@ -273,17 +286,19 @@ std::string findAssetsDir(const std::string& executableDir, const std::string& s
     return {};
 }
 
-std::string defaultAssetsDir() {
-    return findAssetsDir(executableDir(), ZELLIVAN_ASSETS_DIR);
+std::string defaultAssetsDir(const Program& program) {
+    return findAssetsDir(executableDir(), program.installedAssets, program.sourceAssets);
 }
 
-std::optional<int> parseOptions(int argc, const char* const* argv, Options& options) {
-    CLI::App cli{"Zellivan: hold your finger on the screen while the cats hunt it.", "zellivan"};
+std::optional<int> parseOptions(int argc, const char* const* argv, const Program& program,
+                                Options& options) {
+    CLI::App cli{program.summary, program.name};
     cli.formatter(std::make_shared<HelpFormatter>());
-    cli.footer(kHelpFooter);
+    cli.footer(keysFooter(program) + "\n\n" + kExitStatusHelp);
+    options.device = program.defaultDevice;
     std::string device;
     bool showTouches = false;
-    addOptions(cli, options, device, showTouches);
+    addOptions(cli, program, options, device, showTouches);
     // CLI11 reports through exceptions; they stay inside this function.
     try {
         cli.parse(argc, argv);
@@ -317,10 +332,11 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& opti
     options.popupReadingSeconds =
         options.autoplay && !options.headless ? kWatchedPopupSeconds : 0.f;
     if (options.dataDir.empty()) {
-        options.dataDir = defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        options.dataDir =
+            defaultDataDir(program.name, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     }
     if (options.assetsDir.empty())
-        options.assetsDir = defaultAssetsDir();
+        options.assetsDir = defaultAssetsDir(program);
     return std::nullopt;
 }
 

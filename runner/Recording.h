@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Game.h"
 #include "InputEvent.h"
 #include "Script.h"
 #include "StateDigest.h"
@@ -119,12 +120,14 @@ class RecordingReader {
   public:
     enum class Item { Frame, Check, End, Done, Error };
 
-    explicit RecordingReader(std::string_view text);
+    // The program's name is in the refusal of another file; its keys are the ones a line takes.
+    RecordingReader(std::string_view text, const Program& program);
     ~RecordingReader();
     RecordingReader(const RecordingReader&) = delete;
     RecordingReader& operator=(const RecordingReader&) = delete;
     // Null (with the reason) when the file cannot be opened or is no regular file.
-    static std::unique_ptr<RecordingReader> open(const std::string& path, std::string& whyNot);
+    static std::unique_ptr<RecordingReader> open(const std::string& path, const Program& program,
+                                                 std::string& whyNot);
 
     // The lines up to the first frame; false with error() set when they are wrong.
     bool readHeader();
@@ -165,6 +168,8 @@ class RecordingReader {
     std::string headerLine(const std::vector<std::string_view>& w, bool& done);
 
     std::unique_ptr<Lines> lines_;
+    std::string programName_;
+    std::string keys_;
     RecordingHeader header_;
     TouchTracker touches_;
     RecordedFrame pending_;
@@ -202,7 +207,7 @@ struct RecordingParseResult {
     Recording recording;
     std::optional<ParseError> error;
 };
-RecordingParseResult parseRecording(std::string_view text);
+RecordingParseResult parseRecording(std::string_view text, const Program& program);
 
 // Writes as frames run; each frame's lines are flushed so that a crash keeps what led to it.
 class RecordingWriter {

@@ -141,12 +141,16 @@ class RecordingReader::Lines {
     std::string readError_;
 };
 
-RecordingReader::RecordingReader(std::string_view text)
-    : lines_(std::make_unique<Lines>(text)), lastDelta_(kFixedFrameDelta) {}
+RecordingReader::RecordingReader(std::string_view text, const Program& program)
+    : lines_(std::make_unique<Lines>(text)),
+      programName_(program.name),
+      keys_(program.keys),
+      lastDelta_(kFixedFrameDelta) {}
 
 RecordingReader::~RecordingReader() = default;
 
 std::unique_ptr<RecordingReader> RecordingReader::open(const std::string& path,
+                                                       const Program& program,
                                                        std::string& whyNot) {
     // Without blocking: a FIFO with no writer would wait in open for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -161,7 +165,8 @@ std::unique_ptr<RecordingReader> RecordingReader::open(const std::string& path,
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    auto reader = std::unique_ptr<RecordingReader>(new RecordingReader(std::string_view()));
+    auto reader =
+        std::unique_ptr<RecordingReader>(new RecordingReader(std::string_view(), program));
     reader->lines_ = std::make_unique<Lines>(fd);
     return reader;
 }
@@ -225,7 +230,7 @@ std::string RecordingReader::headerLine(const std::vector<std::string_view>& w, 
     switch (headerStep_) {
         case 0: {
             if (w.size() != 2 || w[0] != kRecordingMagic)
-                return "not a zellivan recording";
+                return "not a " + programName_ + " recording";
             auto number = parseInteger(w[1], 0, 1000000);
             if (!number || *number < 1 || *number > kRecordingVersion)
                 return "unsupported recording version '" + std::string(w[1]) + "'";
@@ -508,9 +513,9 @@ RecordingReader::Line RecordingReader::inputLine(const std::vector<std::string_v
             return bad("extra argument '" + std::string(w[1]) + "'");
         event.kind = name == "background" ? InputKind::Background : InputKind::Foreground;
     } else if (name == "key") {
-        char key = w.size() == 2 && w[1].size() == 1 ? desktopKey(w[1][0]) : 0;
+        char key = w.size() == 2 && w[1].size() == 1 ? desktopKey(w[1][0], keys_) : 0;
         if (!key)
-            return bad("expected 'key' and one of " + std::string(kDesktopKeys));
+            return bad("expected 'key' and one of " + keys_);
         event.kind = InputKind::Key;
         event.key = key;
     } else {
@@ -685,9 +690,9 @@ std::string RecordingReader::finishCheck() {
 
 // --- The whole file -------------------------------------------------------------------------
 
-RecordingParseResult parseRecording(std::string_view text) {
+RecordingParseResult parseRecording(std::string_view text, const Program& program) {
     RecordingParseResult result;
-    RecordingReader reader(text);
+    RecordingReader reader(text, program);
     auto failed = [&] {
         result.error = reader.error();
         result.recording = Recording{};

@@ -1,4 +1,4 @@
-// Runner: start-up, the frame loop and shutdown of the zellivan executable.
+// Runner: start-up, the frame loop and shutdown of the game's executable.
 //
 // Sections: start-up (files, audio, display), the loop, shutdown.
 #include "Runner.h"
@@ -47,7 +47,7 @@ bool isDirectory(const std::string& path) {
 
 int runMain(int argc, const char* const* argv, const Game& game) {
     Options options;
-    if (auto exitCode = parseOptions(argc, argv, options))
+    if (auto exitCode = parseOptions(argc, argv, game.program, options))
         return *exitCode;
     Runner runner(std::move(options));
     return runner.run(game);
@@ -62,6 +62,7 @@ Runner::~Runner() {
 // --- Start-up ---------------------------------------------------------------------------
 
 int Runner::run(const Game& game) {
+    program_ = game.program;
     const int exitCode = startAndRun(game);
     // A run refused before its first frame is over too: the page learns of a refused replay
     // as of any other end, or it would say nothing at all.
@@ -75,7 +76,7 @@ int Runner::run(const Game& game) {
 int Runner::startAndRun(const Game& game) {
     // A window hears Ctrl-C and SIGTERM as SDL's quit event; headless, nobody reads that. SDL
     // leaves SIGHUP (a closed terminal) alone, so a window stops on it like a headless run.
-    frontEnd_ = makeFrontEnd(options_);
+    frontEnd_ = makeFrontEnd(options_, program_);
     installStopSignals(!frontEnd_->hearsStopAsQuit());
     // Scripts and recordings are checked whole before anything runs.
     int exitCode = 0;
@@ -85,8 +86,8 @@ int Runner::startAndRun(const Game& game) {
     // Without its files the game would run on a black screen and still exit 0.
     if (options_.assetsDir.empty()) {
         std::fprintf(stderr,
-                     "zellivan: cannot find the game's files; name their folder with "
-                     "--assets DIR\n");
+                     "%s: cannot find the game's files; name their folder with --assets DIR\n",
+                     program_.name.c_str());
         return 2;
     }
     if (!isDirectory(options_.assetsDir)) {
@@ -96,7 +97,8 @@ int Runner::startAndRun(const Game& game) {
     }
     if (options_.verbose)
         std::fprintf(stderr, "assets: %s\n", engine::printableText(options_.assetsDir).c_str());
-    if (!options_.replayFile.empty() && !replayStart_.prepare(recordedStart_, options_))
+    if (!options_.replayFile.empty() &&
+        !replayStart_.prepare(recordedStart_, options_, program_.name))
         return 1;
     configureFiles();
     // Before the first frame, as --dump is: a day of frames must not end in a refused output.
@@ -118,7 +120,7 @@ int Runner::startAndRun(const Game& game) {
 
     std::unique_ptr<engine::Application> app = game.makeApp(options_);
     if (!app) {
-        std::fprintf(stderr, "zellivan: the application could not be created\n");
+        std::fprintf(stderr, "%s: the application could not be created\n", program_.name.c_str());
         return 1;
     }
     app->initGLContextAttrs();
@@ -151,14 +153,14 @@ int Runner::runSession(engine::Application& app, FrameDriver& driver, const Game
     if (app.applicationDidFinishLaunching()) {
         engine::Director* director = engine::Director::getInstance();
         if (!director->getOpenGLView()) {
-            director->setOpenGLView(engine::GLView::create("Zellivan"));
+            director->setOpenGLView(engine::GLView::create(program_.title));
         }
         frontEnd_->retitle();
         session_ = &session;
         result = loop(driver, session);
         session_ = nullptr;
     } else {
-        std::fprintf(stderr, "zellivan: the application failed to launch\n");
+        std::fprintf(stderr, "%s: the application failed to launch\n", program_.name.c_str());
     }
     // Closed at the run's end, with its end line; again here for a run that never began.
     if (recorder_)
@@ -185,7 +187,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(const Game& game, int& exitCode)
         auto text = read("--script", options_.scriptFile, kMaxScriptBytes);
         if (!text)
             return nullptr;
-        ScriptParseResult parsed = parseScript(*text);
+        ScriptParseResult parsed = parseScript(*text, program_.keys);
         if (parsed.error) {
             std::fprintf(stderr, "%s\n", parsed.error->format(options_.scriptFile).c_str());
             return nullptr;
@@ -207,7 +209,7 @@ std::unique_ptr<FrameDriver> Runner::loadDriver(const Game& game, int& exitCode)
 std::unique_ptr<FrameDriver> Runner::loadReplay() {
     const std::string& path = options_.replayFile;
     std::string whyNot;
-    std::unique_ptr<RecordingReader> check = RecordingReader::open(path, whyNot);
+    std::unique_ptr<RecordingReader> check = RecordingReader::open(path, program_, whyNot);
     if (!check) {
         std::fprintf(stderr, "--replay: %s\n", engine::printableText(whyNot).c_str());
         return nullptr;
@@ -219,7 +221,7 @@ std::unique_ptr<FrameDriver> Runner::loadReplay() {
         return nullptr;
     const RecordingHeader header = check->header();
     check.reset();
-    std::unique_ptr<RecordingReader> player = RecordingReader::open(path, whyNot);
+    std::unique_ptr<RecordingReader> player = RecordingReader::open(path, program_, whyNot);
     if (player)
         player->setStopRequest(stopped);
     if (!player || !player->readHeader()) {

@@ -72,6 +72,7 @@ class Runner {
     void shutDown();
 
     Options options_;
+    Program program_;  // the game's, from run on
     // Destroyed after the window, the renderer and the recorder: its private data folder goes
     // once nothing of the game can write there.
     ReplayStart replayStart_;

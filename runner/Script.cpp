@@ -15,6 +15,7 @@ namespace {
 struct LineParser {
     std::vector<std::string_view> words;
     std::string reason;
+    const std::string& keys;  // the game's, for "key"
 
     bool expectArgs(std::size_t minimum, std::size_t maximum) {
         std::size_t args = words.size() - 1;
@@ -113,10 +114,9 @@ bool parseCommand(LineParser& p, const TouchTracker& touches, ScriptCommand& com
     if (name == "key") {
         if (!p.expectArgs(1, 1))
             return false;
-        char key = p.words[1].size() == 1 ? desktopKey(p.words[1][0]) : 0;
+        char key = p.words[1].size() == 1 ? desktopKey(p.words[1][0], p.keys) : 0;
         if (!key) {
-            p.reason = "unknown key '" + std::string(p.words[1]) + "' (one of " +
-                       std::string(kDesktopKeys) + ")";
+            p.reason = "unknown key '" + std::string(p.words[1]) + "' (one of " + p.keys + ")";
             return false;
         }
         command.kind = Kind::Input;
@@ -203,7 +203,7 @@ std::uint64_t framesRunBy(const ScriptCommand& command) {
 
 }  // namespace
 
-ScriptParseResult parseScript(std::string_view text) {
+ScriptParseResult parseScript(std::string_view text, const std::string& keys) {
     ScriptParseResult result;
     TouchTracker touches;
     std::uint64_t totalFrames = 0;
@@ -215,7 +215,7 @@ ScriptParseResult parseScript(std::string_view text) {
         };
         if (const char* why = unreadableLineReason(rawLine))
             return fail(why);
-        LineParser parser{splitWords(stripComment(rawLine)), {}};
+        LineParser parser{splitWords(stripComment(rawLine)), {}, keys};
         if (parser.words.empty())
             return true;
         ScriptCommand command;

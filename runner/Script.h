@@ -59,12 +59,12 @@ struct Script {
 // The frames that `wait seconds` advances at 60 frames per second.
 std::uint64_t framesForSeconds(double seconds);
 
-// The whole script, or the first line that is wrong.
+// The whole script, or the first line that is wrong; "key" takes one of keys (Program::keys).
 struct ScriptParseResult {
     Script script;
     std::optional<ParseError> error;
 };
-ScriptParseResult parseScript(std::string_view text);
+ScriptParseResult parseScript(std::string_view text, const std::string& keys);
 
 // Limits that keep a hostile script from running for ever or exhausting memory: a line, a wait,
 // the whole script's frames (kMaxFrames, 24 hours at 60 frames a second) and the commands done

@@ -62,10 +62,10 @@ bool putSettings(const std::optional<std::string>& settings, const std::string& 
     return true;
 }
 
-std::string makePrivateFolder(std::string& whyNot) {
+std::string makePrivateFolder(const std::string& prefix, std::string& whyNot) {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    std::string pattern = base + "/zellivan-replay-XXXXXX";
+    std::string pattern = base + "/" + prefix + "-replay-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data())) {
@@ -122,10 +122,11 @@ ReplayStart::~ReplayStart() {
     fs::remove_all(privateDir_, ec);
 }
 
-bool ReplayStart::prepare(const std::optional<StartState>& recorded, Options& options) {
+bool ReplayStart::prepare(const std::optional<StartState>& recorded, Options& options,
+                          const std::string& programName) {
     std::string whyNot;
     if (!options.dataDirGiven) {
-        privateDir_ = makePrivateFolder(whyNot);
+        privateDir_ = makePrivateFolder(programName, whyNot);
         if (privateDir_.empty()) {
             std::fprintf(stderr, "--replay: %s\n", whyNot.c_str());
             return false;

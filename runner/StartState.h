@@ -35,7 +35,8 @@ class ReplayStart {
     // Chooses the data folder (options.dataDir changes to the private one) and writes the
     // recorded settings there. Says when the recording has no start state or was made with
     // other assets. False, with the reason printed, when the folder cannot be prepared.
-    bool prepare(const std::optional<StartState>& recorded, Options& options);
+    bool prepare(const std::optional<StartState>& recorded, Options& options,
+                 const std::string& programName);
     const std::string& privateFolder() const { return privateDir_; }
 
   private:

@@ -12,7 +12,7 @@ namespace runner {
 
 class TouchMarks : public engine::Node {
   public:
-    static constexpr const char* kName = "zellivan.touch-marks";
+    static constexpr const char* kName = "runner.touch-marks";
 
     static TouchMarks* create();
 

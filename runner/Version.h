@@ -1,4 +1,4 @@
-// Version: what `zellivan --version` prints, fixed when the build was configured.
+// Version: what `--version` prints, fixed when the build was configured.
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@ namespace runner {
 const char* projectVersion();
 // The commit the build was configured from, "" outside a clone.
 const char* buildCommit();
-// "zellivan 1.0.0", and " (commit 0123456789ab)" after it when built from a clone.
-std::string versionLine();
+// "name 1.0.0", and " (commit 0123456789ab)" after it when built from a clone.
+std::string versionLine(const std::string& programName);
 
 }  // namespace runner

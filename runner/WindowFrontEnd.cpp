@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "FrameDriver.h"
 #include "InputEvent.h"
@@ -18,7 +19,7 @@
 
 namespace runner {
 
-WindowFrontEnd::WindowFrontEnd() = default;
+WindowFrontEnd::WindowFrontEnd(Program program) : FrontEnd(std::move(program)) {}
 
 WindowFrontEnd::~WindowFrontEnd() = default;
 
@@ -26,13 +27,13 @@ bool WindowFrontEnd::open(const Options& options, bool /*drawEveryFrame*/) {
     if (!engine::Window::holdVideoUntilExit(false))
         return false;
     // The title comes from the application's view once it has launched.
-    window_ = engine::Window::create("Zellivan", options.device);
+    window_ = engine::Window::create(program_.title, options.device);
     if (!window_)
         return false;
     context_ =
         engine::RenderContext::createForWindow(window_->getSDLWindow(), options.device, true);
     if (!context_) {
-        std::fprintf(stderr, "zellivan: cannot draw into the window\n");
+        std::fprintf(stderr, "%s: cannot draw into the window\n", program_.name.c_str());
         return false;
     }
     engine::RenderContext* context = context_.get();
@@ -54,7 +55,7 @@ void WindowFrontEnd::configureAudio(const Options& options) {
     if (mixer) {
         engine::AudioEngine::getInstance()->setBackend(std::move(mixer));
     } else {
-        std::fprintf(stderr, "zellivan: no sound device; playing silently\n");
+        std::fprintf(stderr, "%s: no sound device; playing silently\n", program_.name.c_str());
     }
 }
 
@@ -69,13 +70,14 @@ std::unique_ptr<FrameDriver> WindowFrontEnd::endlessClock() {
 void WindowFrontEnd::connect(Session& session, bool verbose, bool acceptKeys, bool acceptTouches) {
     if (!window_)
         return;
-    window_->onKey = [verbose, acceptKeys, &session](const engine::KeyEvent& key) {
+    window_->onKey = [verbose, acceptKeys, &session,
+                      keys = program_.keys](const engine::KeyEvent& key) {
         if (verbose && key.pressed && !key.repeat) {
             std::fprintf(stderr, "key: %d\n", key.keycode);
         }
         // Through the queue like a touch, so a recording holds the key at its frame.
         if (acceptKeys && key.pressed && !key.repeat) {
-            if (char command = desktopKey(key.keycode))
+            if (char command = desktopKey(key.keycode, keys))
                 session.queue(InputEvent{InputEvent::Kind::Key, 0, {}, command});
         }
     };

@@ -13,7 +13,7 @@ namespace runner {
 
 class WindowFrontEnd : public FrontEnd {
   public:
-    WindowFrontEnd();
+    explicit WindowFrontEnd(Program program);
     ~WindowFrontEnd() override;
 
     bool open(const Options& options, bool drawEveryFrame) override;

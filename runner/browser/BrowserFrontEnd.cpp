@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <cstdio>
+#include <string>
 
 #include "engine/storage/SettingsStore.h"
 
@@ -24,6 +25,14 @@ void BrowserFrontEnd::runLoop(const FrameStep& step) {
     emscripten_set_main_loop_arg(&BrowserFrontEnd::frameCallback, this, 0, true);
 }
 
+// Module[name + hook](): the page's own function for that moment.
+void BrowserFrontEnd::callPage(const char* hook) const {
+    const std::string name = program_.name + hook;
+    // clang-format off
+    EM_ASM({ Module[UTF8ToString($0)](); }, name.c_str());
+    // clang-format on
+}
+
 void BrowserFrontEnd::frameCallback(void* self) {
     static_cast<BrowserFrontEnd*>(self)->frame();
 }
@@ -37,9 +46,9 @@ void BrowserFrontEnd::frame() {
         emscripten_cancel_main_loop();
     }
     if (!firstFrameShown_) {
-        // The page takes its loading screen away.
+        // The page takes its loading screen away. Its hooks are named after the program.
         firstFrameShown_ = true;
-        EM_ASM(Module.zellivanFirstFrame(););
+        callPage("FirstFrame");
     }
     saveIfChanged();
 }
@@ -56,7 +65,7 @@ void BrowserFrontEnd::saveIfChanged() {
     if (changes == changesSaved_)
         return;
     changesSaved_ = changes;
-    EM_ASM(Module.zellivanSaveRecords(););
+    callPage("SaveRecords");
 }
 
 }  // namespace runner

@@ -11,11 +11,13 @@ namespace runner {
 
 class BrowserFrontEnd : public WindowFrontEnd {
   public:
+    using WindowFrontEnd::WindowFrontEnd;
     // Hands the step to the browser and never returns: the runner and everything it holds on
     // the stack stay alive for as long as the page runs.
     void runLoop(const FrameStep& step) override;
 
   private:
+    void callPage(const char* hook) const;
     static void frameCallback(void* self);
     void frame();
     void runHiddenFrame();

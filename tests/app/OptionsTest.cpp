@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "GameFrontEnd.h"
 #include "support/Process.h"
 
 namespace runner {
@@ -15,7 +16,7 @@ namespace {
 
 std::optional<int> parse(std::vector<const char*> args, Options& options) {
     args.insert(args.begin(), "zellivan");
-    return parseOptions(static_cast<int>(args.size()), args.data(), options);
+    return parseOptions(static_cast<int>(args.size()), args.data(), app::gameProgram(), options);
 }
 
 TEST(Options, DefaultsAndEveryOption) {
@@ -135,12 +136,13 @@ TEST(Options, DeviceSizes) {
 }
 
 TEST(Options, DataFolderFollowsTheXdgRules) {
-    EXPECT_EQ(defaultDataDir("/xdg", "/home/u"), "/xdg/zellivan");
+    EXPECT_EQ(defaultDataDir("zellivan", "/xdg", "/home/u"), "/xdg/zellivan");
     // A relative XDG_DATA_HOME is ignored.
-    EXPECT_EQ(defaultDataDir("relative/dir", "/home/u"), "/home/u/.local/share/zellivan");
-    EXPECT_EQ(defaultDataDir("", "/home/u"), "/home/u/.local/share/zellivan");
-    EXPECT_EQ(defaultDataDir(nullptr, "/home/u"), "/home/u/.local/share/zellivan");
-    EXPECT_EQ(defaultDataDir(nullptr, nullptr), "");
+    EXPECT_EQ(defaultDataDir("zellivan", "relative/dir", "/home/u"),
+              "/home/u/.local/share/zellivan");
+    EXPECT_EQ(defaultDataDir("zellivan", "", "/home/u"), "/home/u/.local/share/zellivan");
+    EXPECT_EQ(defaultDataDir("zellivan", nullptr, "/home/u"), "/home/u/.local/share/zellivan");
+    EXPECT_EQ(defaultDataDir("zellivan", nullptr, nullptr), "");
 }
 
 // Each way the program can be laid out, and the folder of the game's files it then finds.
@@ -202,7 +204,8 @@ TEST(Options, TheGamesFilesAreFoundFromWhereTheProgramIs) {
         auto inRoot = [&](const std::string& relative) {
             return relative.empty() ? std::string() : (caseRoot / relative).string();
         };
-        const std::string found = findAssetsDir(inRoot(c.programDir), inRoot(c.sourceAssets));
+        const std::string found =
+            findAssetsDir(inRoot(c.programDir), installed.string(), inRoot(c.sourceAssets));
         EXPECT_EQ(found, inRoot(c.expected)) << c.layout;
     }
     fs::remove_all(root);

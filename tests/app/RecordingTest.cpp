@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "GameFrontEnd.h"
 #include "RecordingCodec.h"
 #include "support/Process.h"
 
@@ -14,6 +15,11 @@ namespace runner {
 namespace {
 
 using InputKind = InputEvent::Kind;
+
+// Read as the shipped program reads them.
+RecordingParseResult parseRecording(std::string_view text) {
+    return runner::parseRecording(text, app::gameProgram());
+}
 
 StateParts partsOf(std::uint64_t seed) {
     return {seed * 0x9e3779b97f4a7c15ULL, seed + 1, 7, seed / 2, 9};
@@ -345,7 +351,7 @@ TEST(Recording, AStopRequestEndsTheReadingPartWay) {
         repeated(100'000, "# a comment") + "end 1 00000\n";
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop);
-        RecordingReader reader(text);
+        RecordingReader reader(text, app::gameProgram());
         int asked = 0;
         reader.setStopRequest([&] { return ++asked == 3 && stop; });
         ASSERT_TRUE(reader.readHeader());
@@ -385,9 +391,10 @@ TEST(Recording, AFileReadsAsItsTextDoes) {
     for (const std::string& text : texts) {
         apptest::writeFile(dir + "/r.rec", text);
         std::string whyNot;
-        std::unique_ptr<RecordingReader> file = RecordingReader::open(dir + "/r.rec", whyNot);
+        std::unique_ptr<RecordingReader> file =
+            RecordingReader::open(dir + "/r.rec", app::gameProgram(), whyNot);
         ASSERT_TRUE(file) << whyNot;
-        RecordingReader memory(text);
+        RecordingReader memory(text, app::gameProgram());
         ASSERT_TRUE(file->readHeader());
         ASSERT_TRUE(memory.readHeader());
         for (;;) {

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "GameFrontEnd.h"
 #include "Options.h"
 #include "Recording.h"
 #include "support/Zellivan.h"
@@ -192,7 +193,8 @@ TEST_F(Replay, ATouchMovedByOnePixelIsReportedAtItsFrame) {
             // same way.
             if (line[0] != 'm')
                 return movedByOnePixel(line, c.dx, c.dy);
-            runner::RecordingParseResult parsed = runner::parseRecording(recording);
+            runner::RecordingParseResult parsed =
+                runner::parseRecording(recording, app::gameProgram());
             std::size_t moves = 0;
             for (const auto& frame : parsed.recording.frames) {
                 for (const auto& event : frame.input) {
@@ -422,7 +424,8 @@ namespace {
 Options parsed(std::vector<const char*> args) {
     args.insert(args.begin(), "zellivan");
     Options options;
-    EXPECT_FALSE(parseOptions(static_cast<int>(args.size()), args.data(), options));
+    EXPECT_FALSE(
+        parseOptions(static_cast<int>(args.size()), args.data(), app::gameProgram(), options));
     return options;
 }
 

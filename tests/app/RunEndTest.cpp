@@ -32,7 +32,8 @@ TEST(RunEnd, TheObserverHearsEveryEndOnce) {
         for (const std::string& a : c.args)
             args.push_back(a.c_str());
         runner::Options options;
-        ASSERT_FALSE(runner::parseOptions(static_cast<int>(args.size()), args.data(), options));
+        ASSERT_FALSE(runner::parseOptions(static_cast<int>(args.size()), args.data(),
+                                          app::gameProgram(), options));
         runner::Runner runner(options);
         std::vector<int> told;
         runner.setRunEndObserver([&](int exitCode) { told.push_back(exitCode); });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameFrontEnd.h"
 #include "engine/base/Log.h"
 
 namespace runner {
@@ -10,6 +11,11 @@ namespace {
 
 using Kind = ScriptCommand::Kind;
 using InputKind = InputEvent::Kind;
+
+// The game's keys, as a script of the shipped program takes them.
+ScriptParseResult parseScript(std::string_view text) {
+    return runner::parseScript(text, app::gameProgram().keys);
+}
 
 TEST(Script, ParsesEveryCommand) {
     ScriptParseResult r = parseScript(

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "DemoApp.h"
+#include "GameFrontEnd.h"
 #include "Recording.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
@@ -37,7 +38,8 @@ class SessionTest : public ::testing::Test {
     std::vector<std::vector<Kind>> recorded() {
         writer_.writeEnd(session_.isInBackground());
         EXPECT_TRUE(writer_.close());
-        RecordingParseResult r = parseRecording(apptest::readFile(dir_ + "/r.rec"));
+        RecordingParseResult r =
+            parseRecording(apptest::readFile(dir_ + "/r.rec"), app::gameProgram());
         EXPECT_FALSE(r.error) << r.error->format("r.rec") << "\n"
                               << apptest::readFile(dir_ + "/r.rec");
         std::vector<std::vector<Kind>> frames;
@@ -108,7 +110,7 @@ TEST_F(SessionTest, AFrameIsGivenAtMostAHundredInputsAndTheRestFollowInOrder) {
     EXPECT_EQ(frames[0].front(), Kind::Down);
     EXPECT_EQ(frames[1].front(), Kind::Move);
     EXPECT_EQ(frames[2].back(), Kind::Up);
-    RecordingParseResult r = parseRecording(apptest::readFile(dir_ + "/r.rec"));
+    RecordingParseResult r = parseRecording(apptest::readFile(dir_ + "/r.rec"), app::gameProgram());
     EXPECT_EQ(r.recording.frames[1].input.front().point, engine::Point(100, 0));
     EXPECT_EQ(r.recording.frames[2].input.front().point, engine::Point(200, 0));
 }

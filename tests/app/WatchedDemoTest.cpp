@@ -20,7 +20,8 @@ TEST(WatchedDemo, TheGamesPopupStaysUpForReadingOnceItIsStill) {
     std::vector<const char*> args = {"zellivan", "--headless", "--autoplay", "--data-dir",
                                      dir.c_str()};
     runner::Options options;
-    ASSERT_FALSE(runner::parseOptions(static_cast<int>(args.size()), args.data(), options));
+    ASSERT_FALSE(runner::parseOptions(static_cast<int>(args.size()), args.data(),
+                                      app::gameProgram(), options));
     // What a window sets, on the headless clock: 1/60 s a frame.
     options.popupReadingSeconds = runner::kWatchedPopupSeconds;
     runner::Runner runner(options);

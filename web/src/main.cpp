@@ -93,8 +93,10 @@ int main(int argc, char** argv) {
     // makes with the mode the umask leaves (a replay's settings, through a temporary file)
     // would have none and could not be read back.
     ::umask(022);
+    // In main's frame beside the runner: the browser's loop never returns from run.
+    const runner::Game game = app::makeGame();
     runner::Options options;
-    if (auto exitCode = runner::parseOptions(argc, argv, options))
+    if (auto exitCode = runner::parseOptions(argc, argv, game.program, options))
         return *exitCode;
     options.assetsFingerprint = assetsFingerprintFromThePage();
     web::holdRecordsForThePage();
@@ -104,7 +106,5 @@ int main(int argc, char** argv) {
     // A replay's verdict, an autoplay's end: the page and its tests learn the exit code.
     runner.setRunEndObserver([](int exitCode) { EM_ASM(Module.zellivanRunEnded($0), exitCode); });
     pageRunner() = &runner;
-    // In main's frame beside the runner: the browser's loop never returns from run.
-    const runner::Game game = app::makeGame();
     return runner.run(game);
 }
