@@ -240,6 +240,17 @@ class XmlChecker {
 
     // An internal subset could declare entities; plists have no use for one.
     void scanDoctype() {
+        if (!skipToOutsideQuotes('[', '>')) {
+            return fail("unterminated DOCTYPE");
+        }
+        if (*p_ == '[') {
+            return fail("DOCTYPE with an internal subset");
+        }
+        ++p_;
+    }
+
+    // Moves to the first `a` or `b` that no quoted value holds; false at the end of the input.
+    bool skipToOutsideQuotes(char a, char b) {
         char quote = 0;
         for (; p_ < end_; ++p_) {
             const char c = *p_;
@@ -247,14 +258,11 @@ class XmlChecker {
                 quote = c == quote ? 0 : quote;
             } else if (c == '"' || c == '\'') {
                 quote = c;
-            } else if (c == '[') {
-                return fail("DOCTYPE with an internal subset");
-            } else if (c == '>') {
-                ++p_;
-                return;
+            } else if (c == a || c == b) {
+                return true;
             }
         }
-        fail("unterminated DOCTYPE");
+        return false;
     }
 
     std::string_view readName() {
@@ -328,23 +336,13 @@ class XmlChecker {
     }
 
     bool skipAttributes(bool& selfClosing) {
-        char quote = 0;
-        for (; p_ < end_; ++p_) {
-            const char c = *p_;
-            if (quote) {
-                quote = c == quote ? 0 : quote;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '<') {
-                break;
-            } else if (c == '>') {
-                selfClosing = p_[-1] == '/';
-                ++p_;
-                return true;
-            }
+        if (!skipToOutsideQuotes('<', '>') || *p_ == '<') {
+            fail("malformed tag");
+            return false;
         }
-        fail("malformed tag");
-        return false;
+        selfClosing = p_[-1] == '/';
+        ++p_;
+        return true;
     }
 
     // Where an element may stand: plist holds one value, arrays hold values, dicts alternate
