@@ -12,17 +12,25 @@
 
 namespace {
 
-// A copy of the page's list, which the caller frees; from this call on the page tells the game
-// when the files have arrived.
+// A copy of what the page's pre-assets.js gives under NAME (a function's answer or a value),
+// which the caller frees; "" when it gives nothing.
 // clang-format off
-EM_JS(char*, zellivan_files_on_their_way, (), {
-    var text = Module["zellivanFilesOnTheirWay"] ? Module["zellivanFilesOnTheirWay"]() : "";
+EM_JS(char*, zellivan_page_assets_text, (const char* name), {
+    var given = Module[UTF8ToString(name)];
+    var text = (typeof given === "function" ? given() : given) || "";
     var size = lengthBytesUTF8(text) + 1;
     var copy = _malloc(size);
     stringToUTF8(text, copy, size);
     return copy;
 });
 // clang-format on
+
+std::string pageAssetsText(const char* name) {
+    char* text = zellivan_page_assets_text(name);
+    std::string copy = text ? text : "";
+    std::free(text);
+    return copy;
+}
 
 }  // namespace
 
@@ -34,15 +42,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zellivan_assets_arrived() {
 namespace web {
 
 void expectArrivingAssets() {
-    char* text = zellivan_files_on_their_way();
+    // From this call on the page tells the game when the files have arrived.
     std::vector<std::string> names;
-    std::istringstream lines(text ? text : "");
+    std::istringstream lines(pageAssetsText("zellivanFilesOnTheirWay"));
     for (std::string name; std::getline(lines, name);) {
         if (!name.empty())
             names.push_back(name);
     }
-    std::free(text);
     engine::FileUtils::getInstance()->setArrivingFiles(names);
+}
+
+std::string packedAssetsFingerprint() {
+    return pageAssetsText("zellivanAssetsFingerprint");
 }
 
 }  // namespace web

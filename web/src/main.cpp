@@ -3,7 +3,6 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ArrivingAssets.h"
@@ -70,24 +69,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zellivan_state() {
     return lastText().c_str();
 }
 
-// The fingerprint of the folder the packs were made from (zellivan.files.json).
-// clang-format off
-EM_JS(char*, zellivan_assets_fingerprint, (), {
-    var text = Module["zellivanAssetsFingerprint"] || "";
-    var size = lengthBytesUTF8(text) + 1;
-    var copy = _malloc(size);
-    stringToUTF8(text, copy, size);
-    return copy;
-});
-// clang-format on
-
-static std::string assetsFingerprintFromThePage() {
-    char* text = zellivan_assets_fingerprint();
-    std::string fingerprint = text;
-    std::free(text);
-    return fingerprint;
-}
-
 int main(int argc, char** argv) {
     // Emscripten answers a umask of 0777 that its file system never applies: a file the runner
     // makes with the mode the umask leaves (a replay's settings, through a temporary file)
@@ -98,7 +79,7 @@ int main(int argc, char** argv) {
     runner::Options options;
     if (auto exitCode = runner::parseOptions(argc, argv, game.program, options))
         return *exitCode;
-    options.assetsFingerprint = assetsFingerprintFromThePage();
+    options.assetsFingerprint = web::packedAssetsFingerprint();
     web::holdRecordsForThePage();
     web::expectArrivingAssets();
     runner::Runner runner(options);
